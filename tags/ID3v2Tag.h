@@ -1,0 +1,259 @@
+// ID3v2 tags (versions 2.2 to 2.4 read, 2.3 and 2.4 written) at the start of
+// MPEG files and in the tag chunk of RIFF WAVE, RF64 WAVE and AIFF/AIFC files.
+//
+// The tag is held in memory as a header plus an ordered list of frames whose
+// bodies are kept exactly as they stand in the file. Nothing here throws to
+// the caller: operations report by result codes, Booleans and -1 indexes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tags/TagStream.h"
+
+namespace qm::tags {
+
+using TFrameID = std::array<uint8_t, 4>;
+using TLanguageID = std::array<uint8_t, 3>;
+
+// Result codes of loading and saving; TagErrorCodeToText gives their texts.
+namespace ID3v2Result {
+constexpr int32_t Success = 0;
+constexpr int32_t NoTagFound = 1;
+constexpr int32_t TagIsEmpty = 2;
+constexpr int32_t OnlyEmptyFrames = 3;
+constexpr int32_t ErrorOpeningFile = 4;
+constexpr int32_t ErrorReadingFile = 5;
+constexpr int32_t ErrorWritingFile = 6;
+constexpr int32_t TagDoesNotFit = 7;
+constexpr int32_t NotSupportedVersion = 8;
+constexpr int32_t NotSupportedFormat = 9;
+constexpr int32_t FileLocked = 10;
+constexpr int32_t UnknownError = 0xFFFF;
+}  // namespace ID3v2Result
+
+class TID3v2Frame {
+ public:
+  TID3v2Frame() = default;
+  virtual ~TID3v2Frame() = default;
+
+  TFrameID ID{};
+  uint32_t Size = 0;       // header size less the extra bytes read; the body length after reading
+  uint32_t CodedSize = 0;  // scratch for the coded size
+  TMemoryStream Stream;    // the body, as it stands in the file
+  uint16_t Flags = 0;      // the two flag bytes, first byte high
+  bool TagAlterPreservation = false;
+  bool FileAlterPreservation = false;
+  bool ReadOnly = false;
+  bool Compressed = false;
+  bool Encrypted = false;
+  bool GroupingIdentity = false;
+  bool Unsynchronised = false;
+  bool DataLengthIndicator = false;
+  uint8_t GroupIdentifier = 0;
+  uint8_t EncryptionMethod = 0;
+  uint32_t DataLengthIndicatorValue = 0;  // body length before compression
+
+  void Clear();
+  void DecodeFlags3();
+  void DecodeFlags4();
+  void EncodeFlags3();
+  void EncodeFlags4();
+  bool Compress();
+  bool DeCompress();
+  bool RemoveUnsynchronisation();
+  bool ApplyUnsynchronisation();
+  // Copies everything of `source`; false (after clearing) when it is null.
+  bool Assign(TID3v2Frame* source);
+};
+
+class TID3v2ExtendedHeader3 {
+ public:
+  virtual ~TID3v2ExtendedHeader3() = default;
+
+  uint32_t Size = 0;                  // without its own size field: 6 or 10
+  std::array<uint8_t, 4> CodedSize{};  // the size bytes as read
+  TMemoryStream Data;                 // padding size and, with CRC, the CRC
+  uint16_t Flags = 0;                 // first byte high after decoding
+  bool CRCPresent = false;
+
+  void DecodeExtendedHeaderSize();
+  // `Flags` holds the two bytes as read (first byte low); makes it big-endian.
+  void DecodeExtendedHeaderFlags();
+};
+
+enum class TID3v2ExtendedHeader4TagSizeRestriction {
+  NoMoreThan128FramesAnd1MBTotalTagSize,
+  NoMoreThan64FramesAnd128KBTotalTagSize,
+  NoMoreThan32FramesAnd40KBTotalTagSize,
+  NoMoreThan32FramesAnd4KBTotalTagSize
+};
+enum class TID3v2ExtendedHeader4TextEncodingRestriction {
+  NoTextEncodingRestrictions,
+  OnlyEncodedWithISO88591OrUTF8
+};
+enum class TID3v2ExtendedHeader4TextFieldsSizeRestriction {
+  NoTextFieldsSizeRestrictions,
+  NoStringIsLongerThan1024Characters,
+  NoStringIsLongerThan128Characters,
+  NoStringIsLongerThan30Characters
+};
+enum class TID3v2ExtendedHeader4ImageEncodingRestriction {
+  NoImageEncodingRestrictions,
+  ImagesAreEncodedOnlyWithPNGOrJPEG
+};
+enum class TID3v2ExtendedHeader4ImageSizeRestriction {
+  NoImageSizeRestrictions,
+  AllImagesAre256x256PixelsOrSmaller,
+  AllImagesAre64x64PixelsOrSmaller,
+  AllImagesAreExactly64x64PixelsUnlessRequiredOtherwise
+};
+
+class TID3v2ExtendedHeader4 {
+ public:
+  virtual ~TID3v2ExtendedHeader4() = default;
+
+  uint32_t Size = 0;  // whole extended header
+  std::array<uint8_t, 4> CodedSize{};
+  uint8_t FlagBytes = 0;
+  uint8_t Flags = 0;
+  uint32_t ExtendedFlagsDataSize = 0;
+  std::vector<uint8_t> ExtendedFlagsData;
+  bool TagIsAnUpdate = false;
+  bool CRCPresent = false;
+  bool TagRestrictions = false;
+  // The restriction byte is kept in ExtendedFlagsData; these stay at their first values.
+  TID3v2ExtendedHeader4TagSizeRestriction TagRestrictionsData{};
+  TID3v2ExtendedHeader4TextEncodingRestriction TextEncodingRestrictions{};
+  TID3v2ExtendedHeader4TextFieldsSizeRestriction TextFieldsSizeRestriction{};
+  TID3v2ExtendedHeader4ImageEncodingRestriction ImageEncodingRestriction{};
+  TID3v2ExtendedHeader4ImageSizeRestriction ImageSizeRestriction{};
+
+  void DecodeExtendedHeaderSize();
+  void DecodeExtendedHeaderFlags();
+  void CalculateExtendedFlagsDataSize();
+  void DecodeExtendedHeaderFlagData() {}
+};
+
+class TID3v2Tag {
+ public:
+  TID3v2Tag();
+  virtual ~TID3v2Tag() = default;
+  TID3v2Tag(const TID3v2Tag&) = delete;
+  TID3v2Tag& operator=(const TID3v2Tag&) = delete;
+
+  std::u16string FileName;  // file of the last load that gave 0 or 8
+  bool Loaded = false;
+  uint8_t MajorVersion = 3;
+  uint8_t MinorVersion = 0;
+  uint8_t Flags = 0;
+  bool Unsynchronised = false;
+  bool Compressed = false;  // version 2.2 header flag
+  bool ExtendedHeader = false;
+  bool Experimental = false;
+  bool FooterPresent = false;
+  uint32_t Size = 0;  // whole tag: decoded header size plus 10
+  std::vector<std::unique_ptr<TID3v2Frame>> Frames;
+  int32_t FrameCount = 0;  // always Frames.size()
+  std::unique_ptr<TID3v2ExtendedHeader3> ExtendedHeader3;
+  std::unique_ptr<TID3v2ExtendedHeader4> ExtendedHeader4;
+  uint32_t PaddingSize = 0;       // padding of the last SaveToStream
+  uint32_t PaddingToWrite = 4096;  // padding of a rewritten file or a new or grown chunk
+
+  void Clear();
+
+  // Frame list. Identifiers given as strings go through StringToFrameID.
+  int32_t AddFrame(const TFrameID& FrameID);
+  int32_t AddFrame(std::u16string_view FrameID);
+  int32_t InsertFrame(const TFrameID& FrameID, int32_t Position);
+  int32_t InsertFrame(std::u16string_view FrameID, int32_t Position);
+  bool DeleteFrame(int32_t FrameIndex);
+  bool DeleteFrame(const TFrameID& FrameID);
+  bool DeleteFrame(std::u16string_view FrameID);
+  void DeleteAllFrames();
+  int32_t FrameExists(const TFrameID& FrameID) const;
+  int32_t FrameExists(std::u16string_view FrameID) const;
+  int32_t FrameTypeCount(const TFrameID& FrameID) const;
+  int32_t FrameTypeCount(std::u16string_view FrameID) const;
+  bool RemoveUnsynchronisationOnAllFrames();
+  bool ApplyUnsynchronisationOnAllFrames();
+  void Assign(const TID3v2Tag& ID3v2Tag);
+
+  // Reading.
+  int32_t LoadFromFile(const std::filesystem::path& FileName);
+  int32_t LoadFromStream(TStream& TagStream);
+
+  // Writing.
+  uint32_t FullFrameSize(uint32_t FrameIndex) const;
+  int64_t CalculateTotalFramesSize() const;
+  int64_t CalculateTagSize(int64_t PaddingSize) const;
+  int32_t SaveToStream(TStream& TagStream, int64_t PaddingSizeToWrite);
+  int32_t SaveToFile(const std::filesystem::path& FileName);
+  uint32_t CalculateTagCRC32();
+
+  // Pictures.
+  bool SetUnicodeCoverPictureFromStream(int32_t FrameIndex, std::u16string_view Description,
+                                        TStream& PictureStream, std::u16string_view MIMEType,
+                                        int32_t CoverType);
+  bool SetUnicodeCoverPictureFromStream(std::u16string_view FrameID,
+                                        std::u16string_view Description, TStream& PictureStream,
+                                        std::u16string_view MIMEType, int32_t CoverType);
+
+ private:
+  bool ValidIndex(int32_t FrameIndex) const { return FrameIndex >= 0 && FrameIndex < FrameCount; }
+  // The first frame with that identifier, or a new one appended; -1 on failure.
+  int32_t FrameIndexForWriting(std::u16string_view FrameID);
+  // True for a frame that saving writes: valid identifier and a non-empty body.
+  bool FrameIsWritten(const TID3v2Frame& frame) const;
+
+  void DecodeTagFlags();
+  void DecodeTagSize();
+  void ReadExtendedHeader(TStream& stream);
+  bool ReadFrame(TStream& stream);
+  void ReadFrameData(TStream& stream, TID3v2Frame& frame);
+  void ConvertV22FrameID(int32_t FrameIndex);
+  bool ConvertPICToAPIC(int32_t FrameIndex);
+
+  void EncodeTagFlags();
+  void EncodeTagSize();
+  bool WriteTagHeader(TStream& stream);
+  bool WriteFrames(TStream& stream);
+  int32_t SaveToOpenFile(TFileStream& file, const std::filesystem::path& FileName,
+                         bool exclusive);
+  int32_t SaveToMpegFile(TFileStream& file, const std::filesystem::path& FileName,
+                         bool exclusive);
+  int32_t RewriteFile(TFileStream& file, const std::filesystem::path& FileName, int64_t oldSize);
+
+  std::array<uint8_t, 4> CodedSize{};
+};
+
+// Sync-safe integers: `count` bytes, most significant first, 7 bits each.
+uint32_t SyncSafeToInt(const uint8_t* bytes, int count);
+void IntToSyncSafe(uint32_t value, uint8_t* bytes, int count);
+
+TFrameID StringToFrameID(std::u16string_view text);
+TLanguageID StringToLanguageID(std::u16string_view text);
+bool ValidFrameID(const TFrameID& FrameID);
+bool ValidFrameID22(const TFrameID& FrameID);
+bool SameFrameID(const TFrameID& a, const TFrameID& b);
+
+// Copy `count` bytes from `source` to `destination` removing or applying
+// unsynchronisation; false when a read or write fails.
+bool RemoveUnsynchronisationFromStream(TStream& source, TStream& destination, int64_t count);
+bool ApplyUnsynchronisationToStream(TStream& source, TStream& destination, int64_t count);
+
+// Container chunk searches; the stream stands just after the 4-byte signature.
+// Each returns the size of the tag chunk with the stream at its first data
+// byte, or 0 when there is none.
+uint32_t FindRIFFID3Chunk(TStream& stream);
+uint32_t FindAIFFID3Chunk(TStream& stream);
+uint32_t FindRF64ID3Chunk(TStream& stream);
+
+std::u16string TagErrorCodeToText(int32_t code);
+
+}  // namespace qm::tags

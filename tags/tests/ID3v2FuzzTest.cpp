@@ -1,0 +1,151 @@
+// Random and mutated input through the reader and writer. Whatever the bytes,
+// loading must not crash or read past the data, and what was loaded must save
+// and load back to the same frames.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tags/tests/TagTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+namespace qm::tags::test {
+namespace {
+
+std::vector<Bytes> Seeds() {
+  TID3v2Frame packed;
+  packed.Stream.Assign(B(std::string(300, 'c')));
+  packed.Compress();
+  const Bytes pic = Cat({B({0}), B("JPG"), B({3}), B("d"), B({0}), Bytes(40, 0xD8)});
+  const Bytes frames3 = Cat({Frame(3, "TIT2", B({1, 0xFF, 0xFE, 'a', 0, 0, 0})),
+                             Frame(3, "COMM", Cat({B({0}), B("eng"), B({0}), B("text")})),
+                             Frame(3, "TALB", Cat({SyncSafe32(300), Body(packed)}), 0, 0x80),
+                             Frame(3, "TPE1", B({0, 'x', 0xFF}), 0, 0x60), Bytes(20, 0)});
+  const Bytes frames4 = Cat({Frame(4, "TIT2", B({3, 0xC3, 0xA9, 0})),
+                             Frame(4, "TDRC", Cat({B({7, 9}), SyncSafe32(5), B({0, '2', '0', '1', '1'})}), 0x60, 0x47),
+                             Frame(4, "TPE1", B({0xFF, 0x00, 0xE0}), 0, 0x02)});
+  const Bytes ext4 = Cat({SyncSafe32(15), B({1, 0x70, 0, 5, 1, 2, 3, 4, 5, 1, 0x42})});
+  const Bytes tag3 = Tag(3, 0, frames3);
+  auto chunk = [](const std::string& id, const Bytes& data) {
+    Bytes out = Cat({B(id), LittleEndian32(static_cast<uint32_t>(data.size())), data});
+    if (data.size() % 2) out.push_back(0);
+    return out;
+  };
+  const Bytes wav_chunks = Cat({chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(9, 2)), chunk("id3 ", tag3)});
+  return {tag3,
+          Tag(3, 0xC0, Cat({B({0, 0, 0, 6, 0, 0, 0, 0, 0, 0}), frames3})),
+          Tag(4, 0x40, Cat({ext4, frames4})),
+          Tag(4, 0x80, frames4),
+          Tag(2, 0, Cat({Frame22("TT2", B({0, 'a'})), Frame22("PIC", pic), Frame22("COM", B({0, 'e', 'n', 'g', 0, 'c'}))})),
+          Cat({B("RIFF"), LittleEndian32(static_cast<uint32_t>(wav_chunks.size() + 4)), B("WAVE"), wav_chunks})};
+}
+
+void Mutate(Bytes& bytes, std::mt19937& rng) {
+  auto pick = [&](size_t n) { return n == 0 ? size_t{0} : std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  static const uint8_t kInteresting[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE, 0x20, 0xE0};
+  const int edits = 1 + static_cast<int>(pick(6));
+  for (int e = 0; e < edits; ++e) {
+    switch (pick(5)) {
+      case 0:
+        if (!bytes.empty()) bytes[pick(bytes.size())] ^= static_cast<uint8_t>(1 << pick(8));
+        break;
+      case 1:
+        if (!bytes.empty()) bytes[pick(bytes.size())] = kInteresting[pick(sizeof kInteresting)];
+        break;
+      case 2:
+        if (!bytes.empty()) bytes.resize(pick(bytes.size()));
+        break;
+      case 3:
+        bytes.insert(bytes.begin() + static_cast<long>(pick(bytes.size() + 1)), static_cast<uint8_t>(pick(256)));
+        break;
+      case 4:  // a run of 0xFF over a size field or anything else
+        if (bytes.size() > 4) std::fill_n(bytes.begin() + static_cast<long>(pick(bytes.size() - 4)), 4, 0xFF);
+        break;
+    }
+  }
+}
+
+std::vector<std::pair<TFrameID, Bytes>> WrittenFrames(const TID3v2Tag& tag) {
+  std::vector<std::pair<TFrameID, Bytes>> out;
+  for (const auto& f : tag.Frames) {
+    if (ValidFrameID(f->ID) && f->Stream.Size() > 0) out.emplace_back(f->ID, Body(*f));
+  }
+  return out;
+}
+
+void CheckOne(const Bytes& input) {
+  TID3v2Tag tag;
+  const int32_t rc = LoadBytes(tag, input);
+  ASSERT_TRUE(rc == 0 || rc == 1 || rc == 8 || rc == 65535) << rc;
+  // Bodies come from the input; only a version 2.2 picture grows, by its
+  // description turning into UTF-16 and its format into a MIME type.
+  for (const auto& f : tag.Frames) ASSERT_LE(f->Stream.Size(), static_cast<int64_t>(2 * input.size() + 16));
+  if (rc != 0) return;
+  // Work on copies of the frames: every operation must cope with any body.
+  for (const auto& f : tag.Frames) {
+    TID3v2Frame copy;
+    copy.Assign(f.get());
+    copy.DeCompress();
+    copy.RemoveUnsynchronisation();
+    copy.ApplyUnsynchronisation();
+  }
+  tag.CalculateTagCRC32();
+  int32_t saved_rc = -1;
+  const Bytes saved = SaveBytes(tag, 16, &saved_rc);
+  ASSERT_EQ(saved_rc, 0);
+  TID3v2Tag again;
+  ASSERT_EQ(LoadBytes(again, saved), 0);
+  ASSERT_EQ(WrittenFrames(again), WrittenFrames(tag));
+}
+
+TEST(ID3v2Fuzz, MutatedTagsLoadAndSaveConsistently) {
+  std::mt19937 rng(20261211);
+  const std::vector<Bytes> seeds = Seeds();
+  for (const Bytes& seed : seeds) CheckOne(seed);
+  for (int i = 0; i < 30000; ++i) {
+    Bytes input = seeds[static_cast<size_t>(i) % seeds.size()];
+    Mutate(input, rng);
+    CheckOne(input);
+    if (HasFatalFailure()) {
+      ADD_FAILURE() << "iteration " << i;
+      return;
+    }
+  }
+}
+
+TEST(ID3v2Fuzz, RandomBytesBehindASignature) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 5000; ++i) {
+    Bytes input = Cat({B("ID3"), B({2 + i % 3, 0, static_cast<int>(rng() & 0xF0)}), SyncSafe32(rng() % 400)});
+    const size_t length = rng() % 300;
+    for (size_t k = 0; k < length; ++k) input.push_back(static_cast<uint8_t>(k % 5 == 0 ? 'T' : rng()));
+    CheckOne(input);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Container files with damaged chunk lists: a save either refuses or leaves a
+// file from which the tag loads again.
+TEST(ID3v2Fuzz, SavingIntoDamagedContainers) {
+  qm::test::TempDir dir;
+  std::mt19937 rng(99);
+  const Bytes wav = Seeds().back();
+  TID3v2Tag tag;
+  AddFrameWithBody(tag, "TIT2", B({0, 'f', 'u', 'z', 'z'}));
+  tag.PaddingToWrite = 16;
+  for (int i = 0; i < 400; ++i) {
+    Bytes file = wav;
+    Mutate(file, rng);
+    const auto path = dir / "f.wav";
+    qm::test::WriteFile(path, Str(file));
+    const int32_t rc = tag.SaveToFile(path);
+    if (rc != 0) continue;
+    TID3v2Tag loaded;
+    const int32_t load_rc = loaded.LoadFromFile(path);
+    // A damaged file may hold an earlier tag chunk that shadows the new one.
+    if (load_rc == 0 && loaded.FrameExists(u"TIT2") >= 0 && loaded.FrameCount == 1) continue;
+    EXPECT_TRUE(load_rc == 0 || load_rc == 1) << i;
+  }
+}
+
+}  // namespace
+}  // namespace qm::tags::test

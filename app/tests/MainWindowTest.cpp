@@ -4,7 +4,10 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
+#include <unistd.h>
+
 #include "app/tests/support/WindowFixture.h"
+#include "app/update/tests/ZipFixture.h"
 #include "app/window/QtText.h"
 #include "app/workflow/Startup.h"
 
@@ -15,9 +18,10 @@ class MainWindowTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    StartServer("album Les Quatre Saisons\n");
     InsertDisc("1,1");
+    StartServer("album Les Quatre Saisons\n", updates_.path());
   }
+  TempDir updates_;
 };
 
 TEST_F(MainWindowTest, StartsIdleWithTheVersionInTheCaptionAndTheImageAsADrive) {
@@ -62,6 +66,21 @@ TEST_F(MainWindowTest, ASecondCopyFromTheSameFolderEndsSilently) {
   EXPECT_FALSE(second.isVisible());
   EXPECT_TRUE(second_dialogs.messages.empty());
   EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, ANewerVersionOnTheServerStartsTheUpdaterAndEndsTheProgram) {
+  WriteZip(updates_.path() / "ripperaction.zip", {{"ripperaction.lst", "4.0.0.6\r\n"}});
+  const auto updater = home_.path() / "updater";
+  WriteFile(updater, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/updater-args.tmp\"\n"
+                     "mv \"$(dirname \"$0\")/updater-args.tmp\" \"$(dirname \"$0\")/updater-args\"\n");
+  std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+  WriteConfig();
+  OpenWindow();
+  ProcessEvents();
+  EXPECT_FALSE(window_->isVisible());
+  const auto args = home_.path() / "updater-args";
+  for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) usleep(10000);
+  EXPECT_EQ(ReadFile(args), "ripper 4.0.0.5\n");
 }
 
 TEST_F(MainWindowTest, TheLogKeepsFiveHundredLinesCountingEachLineOfAMessage) {

@@ -41,18 +41,21 @@ std::string XmcdEntry(const std::string& disc_id, const std::string& dtitle,
 void WindowFixture::SetUp() {
   home_env_ = std::make_unique<ScopedEnv>("QM_RIPPER_HOME", home_.path().string());
   pause_env_ = std::make_unique<ScopedEnv>("QM_RETRY_PAUSE_MS", "20");
+  tmpdir_env_ = std::make_unique<ScopedEnv>("TMPDIR", system_temp_.path().string());
 }
 
 void WindowFixture::TearDown() {
   window_.reset();
   server_.reset();
   cd_images_.reset();
+  tmpdir_env_.reset();
   pause_env_.reset();
   home_env_.reset();
 }
 
-void WindowFixture::StartServer(const std::string& seed) {
-  server_ = std::make_unique<RefServer>(RefServerOptions{.xmcd_dir = xmcd_.path(), .seed = seed});
+void WindowFixture::StartServer(const std::string& seed, const std::filesystem::path& updates) {
+  server_ = std::make_unique<RefServer>(
+      RefServerOptions{.xmcd_dir = xmcd_.path(), .updates_dir = updates, .seed = seed});
 }
 
 void WindowFixture::WriteConfig(const std::string& extra) {

@@ -56,7 +56,7 @@ class WindowFixture : public ::testing::Test {
   std::string InsertDisc(const std::string& seconds);
   // Puts an xmcd entry on the reference server's freedb side.
   void PutXmcd(const std::string& category, const std::string& disc_id, const std::string& entry);
-  void StartServer(const std::string& seed);
+  void StartServer(const std::string& seed, const std::filesystem::path& updates = {});
 
   // Creates and shows the window, and lets its first activation run.
   void OpenWindow();
@@ -80,11 +80,13 @@ class WindowFixture : public ::testing::Test {
     return Temp() / ("Track" + std::to_string(n) + ".mp3");
   }
 
+  TempDir system_temp_;  // the update check extracts its archive there
   TempDir home_;
   TempDir images_;
   TempDir xmcd_;
   std::unique_ptr<ScopedEnv> home_env_;
   std::unique_ptr<ScopedEnv> pause_env_;
+  std::unique_ptr<ScopedEnv> tmpdir_env_;
   std::unique_ptr<ScopedCdImages> cd_images_;
   std::unique_ptr<RefServer> server_;
   ScriptedDialogs dialogs_;

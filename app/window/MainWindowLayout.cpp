@@ -28,7 +28,7 @@ QPushButton* StepButton(const char* name, const QString& caption, int step, QWid
   auto* button = Named(new QPushButton(GlypheEtape(step), caption, parent), name);
   button->setIconSize(QSize(24, 24));
   button->setMinimumHeight(44);
-  button->setMinimumWidth(132);
+  button->setMinimumWidth(120);
   return button;
 }
 
@@ -38,10 +38,13 @@ QLabel* Libelle(const char* name, const QString& text, QWidget* parent) {
   return label;
 }
 
+// One line of the italic hint under the album creation button, in a smaller type so
+// that each line of the hint keeps to one line of the column.
 QLabel* Hint(const char* name, const QString& text, QWidget* parent) {
-  QLabel* label = Libelle(name, text, parent);
+  auto* label = Named(new QLabel(text, parent), name);
   QFont font = label->font();
   font.setItalic(true);
+  font.setPointSizeF(font.pointSizeF() * 0.85);
   label->setFont(font);
   return label;
 }
@@ -110,7 +113,7 @@ QWidget* TForm1::CreerBandeau() {
   row->addStretch(1);
 
   auto* banner = Named(new QLabel(band), "Image2");
-  banner->setPixmap(Banniere(240, kBandHeight - 12));
+  banner->setPixmap(Banniere(190, kBandHeight - 12));
   row->addWidget(banner, 0, Qt::AlignRight);
 
   CreerPanneauxSuperposes(band);

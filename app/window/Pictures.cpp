@@ -2,7 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
+#include <QFontMetrics>
 
 namespace qm::window {
 namespace {
@@ -50,13 +50,22 @@ QPixmap Banniere(int width, int height) {
   band.setColorAt(1.0, kAccent);
   p.fillRect(pixmap.rect(), band);
   p.drawPixmap(width - height + 6, 6, ImageCd(height - 12));
+  // The name on two lines, as large as the room beside the disc allows.
+  const QRect room(4, 4, width - height - 2, height - 8);
+  const QString name = QStringLiteral("Quavermill\nRipper");
   QFont font = p.font();
-  font.setPixelSize(height / 3);
   font.setBold(true);
+  for (int size = height / 2; size > 6; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).boundingRect(room, Qt::AlignRight | Qt::AlignVCenter, name).height() <=
+            room.height() &&
+        QFontMetrics(font).horizontalAdvance(QStringLiteral("Quavermill")) <= room.width()) {
+      break;
+    }
+  }
   p.setFont(font);
   p.setPen(Qt::white);
-  p.drawText(QRect(0, 0, width - height, height), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("Quavermill Ripper"));
+  p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, name);
   return pixmap;
 }
 

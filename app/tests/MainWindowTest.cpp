@@ -9,6 +9,7 @@
 #include "app/tests/support/WindowFixture.h"
 #include "app/update/tests/ZipFixture.h"
 #include "app/window/QtText.h"
+#include "app/workflow/DriveList.h"
 #include "app/workflow/Startup.h"
 
 namespace qm::test {
@@ -54,6 +55,15 @@ TEST_F(MainWindowTest, WithoutConfigIniTheProgramSaysSoAndEnds) {
   ProcessEvents();
   EXPECT_EQ(dialogs_.messages, std::vector<std::u16string>{workflow::kNoServerAddressMessage});
   EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutADriveTheOperatorIsToldAndTheListStaysEmpty) {
+  cd_images_ = std::make_unique<ScopedCdImages>(std::vector<std::filesystem::path>{});
+  WriteConfig();
+  OpenWindow();
+  EXPECT_EQ(dialogs_.errors, std::vector<std::u16string>{workflow::kNoDriveMessage});
+  EXPECT_EQ(Find<QComboBox>("ComboBoxDrives")->count(), 0);
+  EXPECT_TRUE(window_->isVisible());
 }
 
 TEST_F(MainWindowTest, ASecondCopyFromTheSameFolderEndsSilently) {

@@ -2,6 +2,8 @@
 // reference server, ripped through the engine and `lame`, and sent to the catalogue;
 // the stops, the missing files and the faults the window must survive.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
@@ -51,6 +53,17 @@ std::string Sha1(const std::filesystem::path& file) {
   const ProcessResult r = RunProcess({"sha1sum", file.string()});
   return r.out.substr(0, 40);
 }
+
+// Receives the URLs the window hands to the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QStringList urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls << url.toString(); }
+};
 
 class ScanRipSendTest : public WindowFixture {
  protected:
@@ -309,6 +322,48 @@ TEST_F(ScanRipSendTest, OneSendKeepsToTheAlbumSelectedWhenItStarted) {
   EXPECT_EQ(stored[1].pistes.size(), 1u);  // only the track it already held
 }
 
+TEST_F(ScanRipSendTest, SearchingAgainAndChoosingAnAlbumShowItsBarcodes) {
+  Start("album Saisons I\nid S-1\nbarcode 111\nbarcode 112\nalbum Saisons II\nid S-2\nbarcode 222\n");
+  Find<QLineEdit>("Edit_nom_album_recherche")->setText(QStringLiteral("Saisons"));
+  Click("JvSpeedButton1");
+  auto* albums = Find<QComboBox>("ComboBoxEx_liste_album");
+  ASSERT_EQ(albums->count(), 2);
+  EXPECT_EQ(albums->currentIndex(), 0);
+  auto barcodes = [&] {
+    QStringList codes;
+    auto* list = Find<QListWidget>("lstCodeBarre");
+    for (int i = 0; i < list->count(); ++i) codes << list->item(i)->text();
+    return codes;
+  };
+  EXPECT_EQ(barcodes(), (QStringList{QStringLiteral("111"), QStringLiteral("112")}));
+  EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("Saisons I"));
+  EXPECT_TRUE(Enabled("btn_rip_cd"));
+
+  albums->setCurrentIndex(1);  // the operator's choice
+  EXPECT_EQ(barcodes(), QStringList{QStringLiteral("222")});
+  EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("Saisons II"));
+
+  // The album editor of the back office opens in the desktop's browser.
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+  Click("Btn_creer_nouvel_album");
+  QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+  EXPECT_EQ(catcher.urls, QStringList{QString::fromStdString(
+                              server_->BaseUrl() + "/quavermill_backoffice/audio_edit_album.php")});
+}
+
+TEST_F(ScanRipSendTest, ClosingTheWindowDuringASendStopsAfterTheTrackAndCloses) {
+  Start();
+  ScanAndRip();
+  WhenDuring([&] { return window_->State().bool_envoi_en_cours; }, [&] { window_->close(); });
+  Click("Btn_envoi_piste");
+  ProcessEvents();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
+  EXPECT_LE(StoredAlbums(*server_)[0].pistes.size(), 1u);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
 TEST_F(ScanRipSendTest, ClosingTheWindowDuringARipStopsItAndCloses) {
   Start();
   Click("btn_scanner_cd");
@@ -335,3 +390,5 @@ TEST_F(ScanRipSendTest, ClosingTheWindowWhileARequestWaitsForAnAbsentServerEndsT
 
 }  // namespace
 }  // namespace qm::test
+
+#include "ScanRipSendTest.moc"

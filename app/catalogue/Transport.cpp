@@ -8,12 +8,15 @@
 
 #include "app/catalogue/WireText.h"
 #include "common/IntegerText.h"
+#include "platform/MessagePump.h"
 
 namespace qm::catalogue {
 namespace {
 
 constexpr int kDefaultPauseMs = 239 * 250;
-constexpr int kPauseSliceMs = 250;
+// The pause runs the host's message pump at this interval, so the window stays
+// responsive and can be closed (closing sets the cancel signal) while a server is away.
+constexpr int kPauseSliceMs = 20;
 
 int RetryPauseMs() {
   const char* env = std::getenv("QM_RETRY_PAUSE_MS");
@@ -105,6 +108,7 @@ void Transport::PauseBeforeRetry() const {
   for (int left = RetryPauseMs(); left > 0; left -= kPauseSliceMs) {
     if (cancel_.IsCancelled()) throw RequestCancelled();
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kPauseSliceMs)));
+    platform::PumpMessages();
   }
   if (cancel_.IsCancelled()) throw RequestCancelled();
 }

@@ -1,10 +1,10 @@
 // The blocking GET requests of the program. A GET is never given up: a failed attempt
 // is shown in the window caption and the log, leaves the marker file
 // "requete_en_cours.txt" naming the request in the program folder, pauses (59.75 s,
-// or QM_RETRY_PAUSE_MS) and tries again until the server answers. Only the cancel
-// signal ends the wait, with RequestCancelled. The one exception is
-// requete_url_si_joignable, for optional servers that may be gone for good: a host
-// that cannot be reached at all ends it at once.
+// or QM_RETRY_PAUSE_MS, with the message pump running) and tries again until the
+// server answers. Only the cancel signal ends the wait, with RequestCancelled. The one
+// exception is requete_url_si_joignable, for optional servers that may be gone for
+// good: a host that cannot be reached at all ends it at once.
 #pragma once
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -154,6 +155,28 @@ TEST_F(TransportTest, RetriesUntilAnsweredWithMarkerFileCaptionAndLog) {
   EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage, kWaitingMessage,
                                                       u"suppresion fichier requete_en_cours "}));
   EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+}
+
+TEST_F(TransportTest, UnreachableHostEndsTheGiveUpRequestAtOnceAndNothingElseDoes) {
+  const std::string closed_port = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  window_.cancel_when_waiting = &cancel_;
+  for (const std::string& host : {closed_port, test::UnresolvableHostName()}) {
+    EXPECT_EQ(transport_.requete_url_si_joignable("http://" + host + "/~cddb/cddb.cgi?a"),
+              std::nullopt)
+        << host;
+  }
+  EXPECT_TRUE(window_.log.empty());
+  EXPECT_EQ(std::count(window_.captions.begin(), window_.captions.end(), kWaitingMessage), 0);
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+
+  // A host that answers with an error is there: it is retried until it answers.
+  window_.cancel_when_waiting = nullptr;
+  peer_.InstallAsPump();
+  peer_.responses = {HttpResponse(503, "busy"), HttpResponse(200, "r\xC3\xA9ponse")};
+  EXPECT_EQ(transport_.requete_url_si_joignable(peer_.BaseUrl() + "/p"), u"réponse");
+  EXPECT_EQ(peer_.requests.size(), 2u);
+  EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage,
+                                                      u"suppresion fichier requete_en_cours "}));
 }
 
 TEST_F(TransportTest, MarkerLeftByAnEarlierRunIsDeletedAndLogged) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue/Transport.h"
 #include "app/catalogue/WindowPorts.h"
 
 namespace qm::test {
@@ -16,7 +17,12 @@ class RecordingWindow : public catalogue::Journal,
                         public catalogue::SearchControls,
                         public catalogue::AlbumChoiceControls {
  public:
-  void ajouter_log(const std::u16string& message) override { log.push_back(message); }
+  void ajouter_log(const std::u16string& message) override {
+    log.push_back(message);
+    if (cancel_when_waiting != nullptr && message == catalogue::kWaitingMessage) {
+      cancel_when_waiting->Cancel();
+    }
+  }
   std::u16string Caption() const override { return caption; }
   void SetCaption(const std::u16string& text) override {
     caption = text;
@@ -37,6 +43,9 @@ class RecordingWindow : public catalogue::Journal,
   }
 
   std::vector<std::u16string> log;
+  // Set: a request that starts waiting to retry is cancelled instead, so that a test
+  // of a request that must not wait fails rather than waits for ever.
+  catalogue::CancelSignal* cancel_when_waiting = nullptr;
   std::u16string caption = u"Quavermill Ripper 4.0.0.5";
   std::vector<std::u16string> captions;
   std::vector<std::u16string> messages;

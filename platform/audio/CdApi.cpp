@@ -62,7 +62,7 @@ HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags) {
   if (!entry.audio) return Fail(BASS_ERROR_NOTAUDIO, 0u);
   auto reader = OpenSectorReader(info);
   if (!reader) return Fail(BASS_ERROR_NOCD, 0u);
-  const HSTREAM handle = AddChannel(std::make_shared<CdStream>(std::move(reader), entry));
+  const HSTREAM handle = AddChannel(std::make_shared<CdStream>(std::move(reader), entry, drive, track));
   SetLastError(BASS_OK);
   return handle;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/DamageLog.h"
 #include "platform/audio/LastError.h"
 
 namespace qm::audio {
@@ -11,39 +12,51 @@ namespace {
 constexpr uint32_t kReadAheadSectors = 75;
 }  // namespace
 
-CdStream::CdStream(std::unique_ptr<SectorReader> reader, const TrackToc& track)
+CdStream::CdStream(std::unique_ptr<SectorReader> reader, const TrackToc& track, uint32_t drive,
+                   uint32_t track_number)
     : Channel(SampleFormat{44100, 2, 0}),
       reader_(std::move(reader)),
       length_(static_cast<uint64_t>(track.sectors) * kSectorBytes),
+      firstSector_(track.start),
       nextSector_(track.start),
       endSector_(track.start + static_cast<int32_t>(track.sectors)),
-      cache_(static_cast<size_t>(kReadAheadSectors) * kSectorBytes) {}
-
-bool CdStream::Refill() {
-  const auto count = static_cast<uint32_t>(
-      std::min<int64_t>(kReadAheadSectors, int64_t{endSector_} - nextSector_));
-  if (count == 0 || !reader_->Read(nextSector_, count, cache_.data())) return false;
-  nextSector_ += static_cast<int32_t>(count);
-  cacheStart_ = 0;
-  cacheEnd_ = static_cast<size_t>(count) * kSectorBytes;
-  return true;
+      drive_(drive),
+      trackNumber_(track_number),
+      cache_(static_cast<size_t>(kReadAheadSectors) * kSectorBytes) {
+  DamageLog::Instance().Start(drive_, trackNumber_);
 }
 
-// A sector that cannot be read ends the stream: the bytes before it are delivered.
+// Reads ahead; a sector the reader gives up on becomes silence, so every call moves on
+// by at least one sector.
+void CdStream::Refill() {
+  const auto count = static_cast<uint32_t>(
+      std::min<int64_t>(kReadAheadSectors, int64_t{endSector_} - nextSector_));
+  uint32_t filled = reader_->Read(nextSector_, count, cache_.data());
+  if (filled < count) {
+    std::memset(cache_.data() + static_cast<size_t>(filled) * kSectorBytes, 0, kSectorBytes);
+    DamageLog::Instance().Record(drive_, trackNumber_,
+                                 static_cast<uint32_t>(nextSector_ + static_cast<int32_t>(filled) -
+                                                       firstSector_));
+    ++filled;
+  }
+  nextSector_ += static_cast<int32_t>(filled);
+  cacheStart_ = 0;
+  cacheEnd_ = static_cast<size_t>(filled) * kSectorBytes;
+}
+
 int64_t CdStream::Decode(uint8_t* buffer, uint32_t length) {
-  if (!Active()) return Fail(failed_ ? BASS_ERROR_DECODE : BASS_ERROR_ENDED, int64_t{-1});
+  if (!Active()) return Fail(BASS_ERROR_ENDED, int64_t{-1});
   uint32_t delivered = 0;
   while (delivered < length) {
-    if (cacheStart_ == cacheEnd_ && !Refill()) {
-      failed_ = nextSector_ < endSector_;
-      break;
+    if (cacheStart_ == cacheEnd_) {
+      if (nextSector_ >= endSector_) break;
+      Refill();
     }
     const size_t n = std::min<size_t>(length - delivered, cacheEnd_ - cacheStart_);
     std::memcpy(buffer + delivered, cache_.data() + cacheStart_, n);
     cacheStart_ += n;
     delivered += static_cast<uint32_t>(n);
   }
-  if (delivered == 0 && failed_) return Fail(BASS_ERROR_DECODE, int64_t{-1});
   return delivered;
 }
 

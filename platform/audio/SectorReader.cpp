@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/audio/DamageLog.h"
+#include "platform/audio/TrackReadLog.h"
 #include "platform/audio/UnreadableSectors.h"
 
 namespace qm::audio {
@@ -57,7 +57,7 @@ class ParanoiaSectorReader final : public SectorReader {
 
   uint32_t Read(int32_t lsn, uint32_t count, uint8_t* out) override {
     if (lsn != next_) cdio_paranoia_seek(paranoia_, lsn, SEEK_SET);
-    const int retries = DamageLog::Instance().retries();
+    const int retries = TrackReadLog::Instance().retries();
     for (uint32_t i = 0; i < count; ++i) {
       t_sector_lost = false;
       const int16_t* sector = cdio_paranoia_read_limited(paranoia_, NoteParanoiaEvent, retries);

@@ -14,7 +14,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libsqlite3-dev libcpp-httplib-dev libssl-dev
   # programs used at run time and as independent checkers in tests
-  lame ffmpeg sox python3-mutagen eyed3 libtag1-dev tinyproxy-bin curl zip unzip xvfb xauth
+  lame ffmpeg sox python3-mutagen eyed3 whipper libtag1-dev tinyproxy-bin curl zip unzip xvfb xauth
 )
 
 missing=()

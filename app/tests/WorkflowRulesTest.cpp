@@ -109,6 +109,8 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
 
   TempDir a;
   TempDir b;
+  TempDir runtime;  // where the lock files go
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   auto first = std::make_unique<InstanceLock>(a.path());
   EXPECT_FALSE(first->instance_deja_lancee());
   InstanceLock second(a.path());
@@ -118,6 +120,7 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
   first.reset();  // the first copy ends: the folder is free again
   InstanceLock third(a.path());
   EXPECT_FALSE(third.instance_deja_lancee());
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/window/QtText.h"
 #include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/DriveList.h"
+#include "app/workflow/RipVerification.h"
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendWorkflow.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(workflow::Dialogs& dialogs, std::filesystem::path program_folder,
 }
 
 TForm1::~TForm1() {
+  ArreterVerification();
   if (state_.handle_ripper != nullptr) {
     DiscGrabDefs::DiscGrab_Free(state_.handle_ripper);
     state_.handle_ripper = nullptr;
@@ -75,10 +77,20 @@ void TForm1::ConnecterEvenements() {
     connect(button, &QPushButton::clicked, this, [this, body] { RunHandler(body); });
   };
   on(btn_scanner_cd, [this] { workflow::btn_scanner_cdClick(Context(), this); });
-  on(btn_rip_cd, [this] { workflow::btn_rip_cdClick(Context(), this); });
+  on(btn_rip_cd, [this] {
+    ArreterVerification();
+    workflow::btn_rip_cdClick(Context(), this);
+    if (!state_.bool_stop) DemarrerVerification();
+  });
   on(Btn_envoi_piste, [this] { workflow::Btn_envoi_pisteClick(Context()); });
-  on(btn_stop, [this] { workflow::btn_stopClick(Context()); });
-  on(btn_stopper_envoi, [this] { workflow::btn_stopClick(Context()); });
+  on(btn_stop, [this] {
+    workflow::btn_stopClick(Context());
+    ArreterVerification();
+  });
+  on(btn_stopper_envoi, [this] {
+    workflow::btn_stopClick(Context());
+    ArreterVerification();
+  });
   on(JvSpeedButton1, [this] { workflow::JvSpeedButton1Click(Context()); });
   on(Btn_creer_nouvel_album, [this] { Btn_creer_nouvel_albumClick(); });
   on(btn_vider_piste, [this] { btn_vider_pisteClick(); });
@@ -134,6 +146,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::TerminateApplication() {
   close_pending_ = true;
   if (handlers_running_ == 0) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::DemarrerVerification() {
+  const auto demande = workflow::PreparerVerification(state_, SelectedDrive());
+  if (!demande) return;
+  workflow::AnnoncerVerification(Context(), *demande);
+  verification_cancel_ = std::make_unique<catalogue::CancelSignal>();
+  verification_ = std::thread([this, demande = *demande, &cancel = *verification_cancel_] {
+    const workflow::ReponseBase reponse = workflow::InterrogerBase(demande, cancel);
+    // Queued to the window's thread; dropped if the window is gone by then.
+    QMetaObject::invokeMethod(this, [this, demande, reponse] {
+      RunHandler([&] { workflow::AfficherVerification(Context(), demande, reponse); });
+    }, Qt::QueuedConnection);
+  });
+}
+
+void TForm1::ArreterVerification() {
+  if (!verification_.joinable()) return;
+  verification_cancel_->Cancel();
+  verification_.join();
 }
 
 void TForm1::lister_lecteurs_cd() {
@@ -237,6 +269,11 @@ void TForm1::ShowGrid(const workflow::GrilleDePistes& grid) {
     JvStringGrid2->setItem(row, 0, new QTableWidgetItem(ToQString(grid.lignes[i].numero)));
     JvStringGrid2->setItem(row, 1, new QTableWidgetItem(ToQString(grid.lignes[i].titre)));
   }
+}
+
+void TForm1::SetVerdictPiste(int row, const std::u16string& verdict) {
+  if (row < 1 || row >= GridRowCount()) return;
+  JvStringGrid2->setItem(row - 1, 2, new QTableWidgetItem(ToQString(verdict)));
 }
 
 int TForm1::GridRowCount() const { return JvStringGrid2->rowCount() + 1; }

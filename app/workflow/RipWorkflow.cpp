@@ -7,6 +7,7 @@
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/CdTray.h"
+#include "platform/AccurateRip.h"
 #include "platform/ReadDamage.h"
 #include "platform/audio.h"
 
@@ -135,8 +136,9 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   AddTracks(ctx);
   ctx.view.ajouter_log(u"Scan des pistes en cours veuillez patienter.");
   s.pistes_endommagees.clear();
-  platform::SetReadRetries(
-      IniFile::Load(s.ConfigIni()).ReadInteger("Param", "essais_lecture", kDefaultReadRetries));
+  const IniFile config = IniFile::Load(s.ConfigIni());
+  platform::SetReadRetries(config.ReadInteger("Param", "essais_lecture", kDefaultReadRetries));
+  platform::SetReadOffset(config.ReadInteger("Param", "decalage_lecture", 0));
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     static_cast<int>(s.album_en_cours.liste_fichier_pistes.size()));

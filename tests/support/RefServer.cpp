@@ -30,6 +30,8 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
                                    "--data", data.string()};
   if (!o.xmcd_dir.empty()) args.insert(args.end(), {"--xmcd", o.xmcd_dir.string()});
   if (!o.updates_dir.empty()) args.insert(args.end(), {"--updates", o.updates_dir.string()});
+  if (!o.accuraterip_dir.empty())
+    args.insert(args.end(), {"--accuraterip", o.accuraterip_dir.string()});
   if (!seed_file.empty()) args.insert(args.end(), {"--seed", seed_file.string()});
   if (o.fail > 0) args.insert(args.end(), {"--fail", std::to_string(o.fail)});
   if (o.drop > 0) args.insert(args.end(), {"--drop", std::to_string(o.drop)});

@@ -27,6 +27,7 @@ struct RefServerOptions {
   std::filesystem::path data_dir{};   // empty: a fresh folder, removed with the server
   std::filesystem::path xmcd_dir{};   // --xmcd: <category>/<disc id> xmcd files
   std::filesystem::path updates_dir{};  // --updates: served under /up_qm/ripper/
+  std::filesystem::path accuraterip_dir{};  // --accuraterip: served under /accuraterip/
   std::string seed{};                 // seed text (see tools/refserver/Seed.h); empty: none
   int fail = 0;                       // --fail
   int drop = 0;                       // --drop

@@ -9,6 +9,7 @@
 //                  (default ./refserver-data)
 //   --xmcd DIR     CDDB entries: DIR/<category>/<disc id>, one xmcd file per disc
 //   --updates DIR  files served under /up_qm/ripper/
+//   --accuraterip DIR  AccurateRip entries served under /accuraterip/ (x/y/z/dBAR-….bin)
 //   --seed FILE    albums to create when the data folder is new
 //   --fail N       answer the next N requests with status 500
 //   --drop N       close the next N connections without a reply
@@ -34,6 +35,7 @@ struct Options {
   std::filesystem::path data_dir = "refserver-data";
   std::filesystem::path xmcd_dir;     // empty: no CDDB entries
   std::filesystem::path updates_dir;  // empty: no update folder
+  std::filesystem::path accuraterip_dir;  // empty: no AccurateRip database
   std::filesystem::path seed_file;    // empty: no seed
   int fail = 0;
   int drop = 0;

@@ -52,12 +52,35 @@ TEST(ID3v2Read, Version22IdentifiersAndPictureConversion) {
   const Bytes expected = Cat({B({1}), B("image/jpeg"), B({0, 3, 0xFF, 0xFE}),
                               B({'d', 0, 'e', 0, 's', 0, 'c', 0, 0, 0}), B({0xFF, 0xD8, 0xFF, 0x00})});
   EXPECT_EQ(Body(*t.Frames[2]), expected);
-  // Saved as version 2.3 without the unconverted frame.
+  // The unconverted frame holds data that version 2.3 cannot: the save refuses
+  // rather than drop it. Without it the tag is saved as version 2.3.
+  int32_t rc = 0;
+  EXPECT_TRUE(SaveBytes(t, 0, &rc).empty());
+  EXPECT_EQ(rc, ID3v2Result::NotSupportedVersion);
+  ASSERT_TRUE(t.DeleteFrame(3));
   const Bytes out = SaveBytes(t, 0);
   TID3v2Tag again;
   ASSERT_EQ(LoadBytes(again, out), 0);
   EXPECT_EQ(again.MajorVersion, 3);
   EXPECT_EQ(Ids(again), (Strings{"TIT2", "TPE1", "APIC"}));
+}
+
+TEST(ID3v2Read, Version22IdentifiersOfAWidespreadPlayer) {
+  const std::pair<std::string, std::string> ids[] = {{"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"},
+                                                     {"TSC", "TSOC"}, {"TSP", "TSOP"}, {"TST", "TSOT"}};
+  Bytes frames;
+  Strings expected;
+  for (const auto& [old_id, new_id] : ids) {
+    frames = Cat({frames, Frame22(old_id, Cat({B({0}), B(old_id)}))});
+    expected.push_back(new_id);
+  }
+  TID3v2Tag t;
+  ASSERT_EQ(LoadBytes(t, Tag(2, 0, frames)), 0);
+  EXPECT_EQ(Ids(t), expected);
+  EXPECT_EQ(t.GetUnicodeText(u"TSOP"), u"TSP");
+  TID3v2Tag again;
+  ASSERT_EQ(LoadBytes(again, SaveBytes(t, 0)), 0);
+  EXPECT_EQ(Ids(again), expected);
 }
 
 TEST(ID3v2Read, PictureFormatsAndDescriptionEncodings) {
@@ -147,7 +170,8 @@ TEST(ID3v2Read, CompressedFrameOfVersion23) {
   source.Stream.Assign(B(std::string(200, 'z')));
   ASSERT_TRUE(source.Compress());
   const Bytes packed = Body(source);
-  const Bytes tag = Tag(3, 0, Frame(3, "TIT2", Cat({SyncSafe32(200), packed}), 0, 0x80));
+  // The decompressed size is a plain 32-bit number in version 2.3.
+  const Bytes tag = Tag(3, 0, Frame(3, "TIT2", Cat({BigEndian32(200), packed}), 0, 0x80));
   TID3v2Tag t;
   ASSERT_EQ(LoadBytes(t, tag), 0);
   TID3v2Frame& f = *t.Frames[0];
@@ -155,6 +179,8 @@ TEST(ID3v2Read, CompressedFrameOfVersion23) {
   EXPECT_TRUE(f.Compressed && f.DataLengthIndicator);
   EXPECT_EQ(f.DataLengthIndicatorValue, 200u);
   EXPECT_EQ(Body(f), packed);
+  // Saved unchanged, the size stays 200.
+  EXPECT_EQ(SaveBytes(t, 0), tag);
   ASSERT_TRUE(f.DeCompress());
   EXPECT_EQ(Body(f), B(std::string(200, 'z')));
   // A compressed frame too short for its decompressed size stays empty.
@@ -164,7 +190,8 @@ TEST(ID3v2Read, CompressedFrameOfVersion23) {
 
 TEST(ID3v2Read, UnsynchronisedTagMarksFrames) {
   TID3v2Tag t;
-  ASSERT_EQ(LoadBytes(t, Tag(3, 0x80, Frame(3, "TIT2", B({0xFF, 0x00, 0xE0})))), 0);
+  // Version 2.3: the frame size counts the body without unsynchronisation.
+  ASSERT_EQ(LoadBytes(t, Tag(3, 0x80, Cat({B("TIT2"), BigEndian32(2), B({0, 0, 0xFF, 0x00, 0xE0})}))), 0);
   EXPECT_TRUE(t.Unsynchronised);
   EXPECT_TRUE(t.Frames[0]->Unsynchronised);
   ASSERT_TRUE(t.RemoveUnsynchronisationOnAllFrames());

@@ -202,6 +202,79 @@ TEST(ID3v2Read, UnsynchronisedTagMarksFrames) {
   EXPECT_FALSE(t.Frames[1]->Unsynchronised);
 }
 
+TEST(ID3v2Read, Version23UnsynchronisationCoversTheWholeTag) {
+  // FF 00 pairs in the extended header, a frame size (255) and a byte-order mark.
+  const Bytes ext3 = B({0, 0, 0, 6, 0, 0, 0, 0, 0, 0xFF});
+  const Bytes title = B({1, 0xFF, 0xFE, 'a', 0, 0, 0});
+  const Bytes comment = Cat({B({0}), B("eng"), B({0}), Bytes(250, 'c')});
+  const Bytes frames = Cat({Frame(3, "TIT2", title), Frame(3, "COMM", comment), Frame(3, "TPE1", B({0, 'p'}))});
+  TMemoryStream plain(Cat({ext3, frames})), raw;
+  ASSERT_TRUE(ApplyUnsynchronisationToStream(plain, raw, plain.Size()));
+  TID3v2Tag t;
+  ASSERT_EQ(LoadBytes(t, Tag(3, 0xC0, raw.Bytes())), 0);
+  EXPECT_EQ(Ids(t), (Strings{"TIT2", "COMM", "TPE1"}));
+  EXPECT_EQ(t.ExtendedHeader3->Data.Bytes(), B({0, 0, 0, 0xFF}));
+  // Bodies are held unsynchronised, as the frames' flag says.
+  EXPECT_EQ(Body(*t.Frames[0]), B({1, 0xFF, 0x00, 0xFE, 'a', 0, 0, 0}));
+  EXPECT_TRUE(t.Frames[0]->Unsynchronised);
+  // Saved unchanged: the whole frame area unsynchronised, sizes without it.
+  TMemoryStream plain_frames(frames), raw_frames;
+  ASSERT_TRUE(ApplyUnsynchronisationToStream(plain_frames, raw_frames, plain_frames.Size()));
+  EXPECT_EQ(SaveBytes(t, 0), Tag(3, 0x80, raw_frames.Bytes()));
+  ASSERT_TRUE(t.RemoveUnsynchronisationOnAllFrames());
+  EXPECT_EQ(Body(*t.Frames[0]), title);
+  EXPECT_EQ(Body(*t.Frames[1]), comment);
+  EXPECT_EQ(t.GetUnicodeText(u"TIT2"), u"a");
+}
+
+TEST(ID3v2Read, Version24SizesWrittenAsPlainNumbers) {
+  const Bytes long_body = Cat({B({0}), Bytes(299, 'x')});  // 300 bytes: sync-safe 00 00 02 2C, plain 00 00 01 2C
+  const Bytes plain_size = Cat({B("TXXX"), BigEndian32(300), B({0, 0}), long_body});
+  const Bytes top_bit = Cat({B("COMM"), BigEndian32(200), B({0, 0}), Cat({B({0}), Bytes(199, 'c')})});
+  struct Case { std::string name; Bytes frames; Strings ids; size_t long_size; };
+  const Case cases[] = {
+      {"plain size, a frame follows", Cat({plain_size, Frame(4, "TPE1", B({0, 'p'}))}), {"TXXX", "TPE1"}, 300},
+      {"plain size, padding follows", Cat({Frame(4, "TPE1", B({0, 'p'})), plain_size, Bytes(40, 0)}), {"TPE1", "TXXX"}, 300},
+      {"plain size ends the tag", plain_size, {"TXXX"}, 300},
+      {"size byte with its top bit", Cat({top_bit, Frame(4, "TPE1", B({0, 'p'}))}), {"COMM", "TPE1"}, 200},
+      // A true sync-safe size followed by padding whose end the plain reading would hit.
+      {"sync-safe size, padding follows", Cat({Frame(4, "TXXX", long_body), Bytes(256, 0)}), {"TXXX"}, 300},
+      {"sync-safe size, a frame follows", Cat({Frame(4, "TXXX", long_body), Frame(4, "TPE1", B({0, 'p'}))}),
+       {"TXXX", "TPE1"}, 300},
+  };
+  for (const Case& c : cases) {
+    TID3v2Tag t;
+    ASSERT_EQ(LoadBytes(t, Tag(4, 0, c.frames)), 0) << c.name;
+    EXPECT_EQ(Ids(t), c.ids) << c.name;
+    for (const auto& f : t.Frames) {
+      if (Id(*f) != "TPE1") {
+        EXPECT_EQ(f->Stream.Size(), static_cast<int64_t>(c.long_size)) << c.name;
+      }
+    }
+  }
+}
+
+TEST(ID3v2Read, ExtrasThatDoNotFitSkipTheFrameWhole) {
+  struct Case { std::string name; int version; Bytes frame; };
+  const Case cases[] = {
+      {"2.3 decompressed size", 3, Frame(3, "TIT2", B({0, 'a'}), 0, 0x80)},
+      {"2.3 encryption and group", 3, Frame(3, "TIT2", B({1}), 0, 0x60)},
+      {"2.4 data length indicator", 4, Frame(4, "TIT2", B({0, 'a', 'b'}), 0, 0x01)},
+      {"2.4 group and encryption", 4, Frame(4, "TIT2", B({1}), 0, 0x44)},
+  };
+  for (const Case& c : cases) {
+    const Bytes next = Frame(c.version, "TPE1", B({0, 'p'}));
+    TID3v2Tag t;
+    ASSERT_EQ(LoadBytes(t, Tag(c.version, 0, Cat({c.frame, next, Frame(c.version, "TALB", B({0, 'l'}))}))), 0) << c.name;
+    EXPECT_EQ(Ids(t), (Strings{"TIT2", "TPE1", "TALB"})) << c.name;
+    EXPECT_EQ(t.Frames[0]->Stream.Size(), 0) << c.name;
+    int32_t rc = -1;
+    const Bytes saved = SaveBytes(t, 0, &rc);
+    EXPECT_EQ(rc, 0) << c.name;
+    EXPECT_EQ(saved, Tag(c.version, 0, Cat({next, Frame(c.version, "TALB", B({0, 'l'}))}))) << c.name;
+  }
+}
+
 TEST(ID3v2Read, ReadsFromTheStreamPosition) {
   TMemoryStream stream(Cat({B("prefix"), Tag(3, 0, Frame(3, "TIT2", B("a")))}));
   stream.Seek(6);
@@ -212,6 +285,7 @@ TEST(ID3v2Read, ReadsFromTheStreamPosition) {
 
 TEST(ID3v2Read, ContainerChunks) {
   const Bytes tag = Tag(3, 0, Frame(3, "TIT2", B({0, 'w'})));
+  const Bytes other_tag = Tag(3, 0, Frame(3, "TPE1", B({0, 'o'})));
   struct Case { std::string name; Bytes file; int32_t result; };
   const Bytes fmt = Chunk("fmt ", Bytes(16, 1));
   const Bytes odd_data = Chunk("data", Bytes(7, 0x55));
@@ -220,6 +294,9 @@ TEST(ID3v2Read, ContainerChunks) {
   const Case cases[] = {
       {"wav", Form("RIFF", "WAVE", Cat({fmt, odd_data, Chunk("id3 ", tag)})), 0},
       {"wav, empty id3 chunk first", Form("RIFF", "WAVE", Cat({fmt, Chunk("id3 ", {}), Chunk("id3 ", tag)})), 0},
+      {"wav, upper-case chunk", Form("RIFF", "WAVE", Cat({fmt, Chunk("ID3 ", tag)})), 0},
+      {"wav, the first spelling wins", Form("RIFF", "WAVE", Cat({Chunk("ID3 ", tag), Chunk("id3 ", other_tag)})), 0},
+      {"wav, the first spelling wins again", Form("RIFF", "WAVE", Cat({Chunk("id3 ", tag), Chunk("ID3 ", other_tag)})), 0},
       {"wav without tag", Form("RIFF", "WAVE", Cat({fmt, odd_data})), 1},
       {"wav chunk not a tag", Form("RIFF", "WAVE", Cat({fmt, Chunk("id3 ", B("nothing"))})), 1},
       {"riff not wave", Form("RIFF", "AVI ", Cat({fmt, Chunk("id3 ", tag)})), 1},

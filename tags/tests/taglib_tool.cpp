@@ -1,7 +1,8 @@
 // Independent ID3v2 reader for the tag tests, built on TagLib.
 //
 //   taglib_tool FILE   prints the ID3v2 frames of an MP3 or WAV file, one line
-//                      each, in the format of `mutagen_tool.py dump`
+//                      each, in the format of `mutagen_tool.py dump` (pictures
+//                      by their size instead of their SHA-1)
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>

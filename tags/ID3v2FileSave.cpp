@@ -11,15 +11,18 @@
 namespace qm::tags {
 namespace {
 
-// The whole size of a tag that starts at the stream's position (header
-// included), or 0 when none starts there. The position is kept.
+// The whole size of a tag that starts at the stream's position (header and,
+// in version 2.4, footer included), or 0 when none starts there. The position
+// is kept.
 int64_t ProbeExistingTag(TStream& stream) {
   const int64_t start = stream.Position();
   uint8_t header[10];
   const bool found = stream.ReadExact(header, 10) && header[0] == 'I' && header[1] == 'D' &&
                      header[2] == '3';
   stream.Seek(start);
-  return found ? int64_t{SyncSafeToInt(header + 6, 4)} + 10 : 0;
+  if (!found) return 0;
+  const bool footer = header[3] == 4 && (header[5] & 0x10) != 0;
+  return int64_t{SyncSafeToInt(header + 6, 4)} + (footer ? 20 : 10);
 }
 
 // The container kind of a file by its first 4 bytes; false for an MPEG (or unknown) file.
@@ -64,6 +67,7 @@ int32_t TID3v2Tag::SaveToFile(const std::filesystem::path& FileName) {
     if (FrameCount == 0) return ID3v2Result::TagIsEmpty;
     if (MajorVersion == 2) MajorVersion = 3;
     if (CalculateTotalFramesSize() == 0) return ID3v2Result::OnlyEmptyFrames;
+    if (HasUnwritableFrame()) return ID3v2Result::NotSupportedVersion;
     std::error_code error;
     const bool exists = std::filesystem::exists(FileName, error);
     const bool exclusive = !exists || CanOpenExclusively(FileName);

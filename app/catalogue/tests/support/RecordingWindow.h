@@ -2,6 +2,7 @@
 // changes, the messages and the control states; answers with scripted values.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ class RecordingWindow : public catalogue::Journal,
                         public catalogue::SearchControls,
                         public catalogue::AlbumChoiceControls {
  public:
-  void ajouter_log(const std::u16string& message) override { log.push_back(message); }
+  void ajouter_log(const std::u16string& message) override {
+    log.push_back(message);
+    if (on_log) on_log();
+  }
   std::u16string Caption() const override { return caption; }
   void SetCaption(const std::u16string& text) override {
     caption = text;
@@ -37,6 +41,7 @@ class RecordingWindow : public catalogue::Journal,
   }
 
   std::vector<std::u16string> log;
+  std::function<void()> on_log;  // called after each line is added
   std::u16string caption = u"Quavermill Ripper 4.0.0.5";
   std::vector<std::u16string> captions;
   std::vector<std::u16string> messages;

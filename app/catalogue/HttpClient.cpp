@@ -177,6 +177,10 @@ bool Drive(CURLM* multi, CURL* easy, const CancelSignal& cancel, CURLcode& resul
 
 bool IsAnswerStatus(long status) { return status < 400 || status == 401 || status == 407; }
 
+bool IsUnreachable(CURLcode result) {
+  return result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT;
+}
+
 }  // namespace
 
 HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel) {
@@ -198,6 +202,7 @@ HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel)
   if (result == CURLE_OK && IsAnswerStatus(reply.status)) {
     reply.outcome = HttpOutcome::kAnswered;
   } else {
+    reply.unreachable = IsUnreachable(result);
     reply.body.clear();
   }
   return reply;

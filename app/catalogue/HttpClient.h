@@ -57,6 +57,9 @@ enum class HttpOutcome {
 
 struct HttpReply {
   HttpOutcome outcome = HttpOutcome::kFailed;
+  // A failure before any exchange: the host name did not resolve or the host
+  // refused (or never accepted) the connection.
+  bool unreachable = false;
   long status = 0;
   std::string body;
 };

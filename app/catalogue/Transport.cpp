@@ -8,12 +8,15 @@
 
 #include "app/catalogue/WireText.h"
 #include "common/IntegerText.h"
+#include "platform/MessagePump.h"
 
 namespace qm::catalogue {
 namespace {
 
 constexpr int kDefaultPauseMs = 239 * 250;
-constexpr int kPauseSliceMs = 250;
+// The pause runs the host's message pump at this interval, so the window stays
+// responsive and can be closed (closing sets the cancel signal) while a server is away.
+constexpr int kPauseSliceMs = 20;
 
 int RetryPauseMs() {
   const char* env = std::getenv("QM_RETRY_PAUSE_MS");
@@ -52,14 +55,22 @@ Transport::Transport(std::filesystem::path program_folder, Journal& journal, Win
 
 std::u16string Transport::requete_serveur(const std::string& url) {
   const std::string request_url = url + "&rand=" + std::to_string(RandomCacheBuster());
-  return flux_vers_chaine(GetUntilAnswered(url, request_url));
+  return flux_vers_chaine(GetUntilAnswered(url, request_url, OnUnreachable::kRetry).value());
 }
 
 std::u16string Transport::requete_url(const std::string& url) {
-  return flux_utf8_vers_chaine(GetUntilAnswered(url, url));
+  return flux_utf8_vers_chaine(GetUntilAnswered(url, url, OnUnreachable::kRetry).value());
 }
 
-std::string Transport::GetUntilAnswered(const std::string& url, const std::string& request_url) {
+std::optional<std::u16string> Transport::requete_url_si_joignable(const std::string& url) {
+  const std::optional<std::string> body = GetUntilAnswered(url, url, OnUnreachable::kGiveUp);
+  if (!body) return std::nullopt;
+  return flux_utf8_vers_chaine(*body);
+}
+
+std::optional<std::string> Transport::GetUntilAnswered(const std::string& url,
+                                                       const std::string& request_url,
+                                                       OnUnreachable on_unreachable) {
   const CaptionKeeper caption_keeper(caption_);
   for (bool first_failure = true;; first_failure = false) {
     HttpRequest request;
@@ -75,6 +86,7 @@ std::string Transport::GetUntilAnswered(const std::string& url, const std::strin
       }
       return std::move(reply.body);
     }
+    if (reply.unreachable && on_unreachable == OnUnreachable::kGiveUp) return std::nullopt;
     ReportFailure(url, first_failure);
     PauseBeforeRetry();
   }
@@ -96,6 +108,7 @@ void Transport::PauseBeforeRetry() const {
   for (int left = RetryPauseMs(); left > 0; left -= kPauseSliceMs) {
     if (cancel_.IsCancelled()) throw RequestCancelled();
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kPauseSliceMs)));
+    platform::PumpMessages();
   }
   if (cancel_.IsCancelled()) throw RequestCancelled();
 }

@@ -1,11 +1,14 @@
 // The blocking GET requests of the program. A GET is never given up: a failed attempt
 // is shown in the window caption and the log, leaves the marker file
 // "requete_en_cours.txt" naming the request in the program folder, pauses (59.75 s,
-// or QM_RETRY_PAUSE_MS) and tries again until the server answers. Only the cancel
-// signal ends the wait, with RequestCancelled.
+// or QM_RETRY_PAUSE_MS, with the message pump running) and tries again until the
+// server answers. Only the cancel signal ends the wait, with RequestCancelled. The one
+// exception is requete_url_si_joignable, for optional servers that may be gone for
+// good: a host that cannot be reached at all ends it at once.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,13 +40,22 @@ class Transport {
   // Any GET of `url` as given; the reply read as UTF-8.
   std::u16string requete_url(const std::string& url);
 
+  // requete_url, except that an attempt whose host cannot be reached at all (its name
+  // does not resolve, the connection is refused) ends the request with nothing,
+  // without pause, caption or log line. Every other failure is retried as above.
+  std::optional<std::u16string> requete_url_si_joignable(const std::string& url);
+
   std::filesystem::path ConfigIni() const { return program_folder_ / "config.ini"; }
   std::filesystem::path MarkerFile() const { return program_folder_ / kMarkerFileName; }
   const CancelSignal& Cancel() const { return cancel_; }
   Journal& Log() const { return journal_; }
 
  private:
-  std::string GetUntilAnswered(const std::string& url, const std::string& request_url);
+  enum class OnUnreachable { kRetry, kGiveUp };
+
+  std::optional<std::string> GetUntilAnswered(const std::string& url,
+                                              const std::string& request_url,
+                                              OnUnreachable on_unreachable);
   void ReportFailure(const std::string& url, bool first_failure);
   void PauseBeforeRetry() const;
 

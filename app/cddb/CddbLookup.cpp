@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "app/cddb/CddbRequest.h"
+#include "app/cddb/CddbSettings.h"
 #include "app/cddb/XmcdEntry.h"
-#include "common/IniFile.h"
 #include "common/IntegerText.h"
 #include "common/TextCodec.h"
 #include "common/TextRules.h"
@@ -39,43 +40,53 @@ int32_t StatusOf(const std::u16string& reply) {
   return *status;
 }
 
+// A 500 reply that names the developer or the e-mail address: the hello was refused.
+bool RefusesTheHello(int32_t status, std::u16string_view remainder) {
+  if (status != 500) return false;
+  const std::string text = AsciiLower(text::EncodeUtf8(remainder));
+  return text.find("developer") != std::string::npos || text.find("email") != std::string::npos ||
+         text.find("e-mail") != std::string::npos;
+}
+
 }  // namespace
-
-CddbServers LireServeursCddb(const std::filesystem::path& config_ini) {
-  const IniFile ini = IniFile::Load(config_ini);
-  return {ini.ReadString("Param", "serveur_freedb", "http://gnudb.gnudb.org"),
-          ini.ReadString("Param", "serveur_musicbrainz", "freedb.musicbrainz.org:80")};
-}
-
-std::string CddbUrl(const std::string& base, const std::string& command) {
-  return base + "/~cddb/cddb.cgi?cmd=" + command + "&hello=" + kHello + "&proto=6";
-}
 
 CddbLookup::CddbLookup(catalogue::Transport& transport, AlbumChooser& chooser,
                        catalogue::MessageBoxes& messages)
     : transport_(transport), chooser_(chooser), messages_(messages) {}
 
-std::u16string CddbLookup::Ask(const std::string& base, const std::string& command) {
-  const std::string url = CddbUrl(base, command);
-  transport_.Log().ajouter_log(u"Requete : " + text::DecodeWindows1252(url));
-  const std::u16string reply = transport_.requete_url(url);
-  transport_.Log().ajouter_log(u"Retour : " + reply);
+std::optional<std::u16string> CddbLookup::Ask(const Server& server, const std::string& command) {
+  const std::string url = CddbUrl(server.base, command, server.hello);
+  catalogue::Journal& log = transport_.Log();
+  log.ajouter_log(u"Requete : " + text::DecodeWindows1252(url));
+  const std::optional<std::u16string> reply = server.skip_when_unreachable
+                                                  ? transport_.requete_url_si_joignable(url)
+                                                  : transport_.requete_url(url);
+  if (!reply) {
+    log.ajouter_log(kUnreachableMessage + text::DecodeWindows1252(server.base));
+    return std::nullopt;
+  }
+  log.ajouter_log(u"Retour : " + *reply);
   return reply;
+}
+
+bool CddbLookup::Query(const Server& server, const std::string& command, Album& album_en_cours) {
+  const std::optional<std::u16string> reply = Ask(server, command);
+  return reply && Process(*reply, server, album_en_cours);
 }
 
 bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album& album_en_cours) {
   std::string command = "cddb+query+" + identification;
   std::replace(command.begin(), command.end(), ' ', '+');
-  const CddbServers servers = LireServeursCddb(transport_.ConfigIni());
+  const CddbSettings settings = LireReglagesCddb(transport_.ConfigIni());
+  const std::string hello = CddbHello(settings.utilisateur);
   catalogue::Journal& log = transport_.Log();
   log.ajouter_log(u"Recherche sur freedb");
-  if (traiter_reponse_cddb(Ask(servers.freedb, command), servers.freedb, album_en_cours)) {
-    return true;
-  }
-  log.ajouter_log(u"Recherche sur musicbrainz");
-  if (traiter_reponse_cddb(Ask(servers.musicbrainz, command), servers.musicbrainz,
-                           album_en_cours)) {
-    return true;
+  if (Query({settings.freedb, hello}, command, album_en_cours)) return true;
+  if (settings.musicbrainz.empty()) {
+    log.ajouter_log(kGatewayNotSetMessage);
+  } else {
+    log.ajouter_log(u"Recherche sur musicbrainz");
+    if (Query({settings.musicbrainz, hello, true}, command, album_en_cours)) return true;
   }
   log.ajouter_log(u"Aucun autre moteur de recherche, impossible de trouver le nom des pistes.");
   messages_.ShowMessage(kNothingFoundMessage);
@@ -84,6 +95,12 @@ bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album&
 
 bool CddbLookup::traiter_reponse_cddb(const std::u16string& reponse, const std::string& base,
                                       Album& album_en_cours) {
+  const std::string hello = CddbHello(LireReglagesCddb(transport_.ConfigIni()).utilisateur);
+  return Process(reponse, {base, hello}, album_en_cours);
+}
+
+bool CddbLookup::Process(const std::u16string& reponse, const Server& server,
+                         Album& album_en_cours) {
   const int32_t status = StatusOf(reponse);
   // A reply as short as "5" has a status and an empty remainder.
   const std::u16string remainder =
@@ -92,8 +109,7 @@ bool CddbLookup::traiter_reponse_cddb(const std::u16string& reponse, const std::
   switch (status) {
     case 200:
       log.ajouter_log(u"Album trouvé");
-      ReadEntry(base, remainder, album_en_cours);
-      return true;
+      return ReadEntry(server, remainder, album_en_cours);
     case 202:
       log.ajouter_log(u"Aucun album ne correspond");
       return false;
@@ -103,20 +119,23 @@ bool CddbLookup::traiter_reponse_cddb(const std::u16string& reponse, const std::
       const int chosen = chooser_.ChoisirAlbum(ListerAlbums(remainder));
       const std::vector<std::u16string> lines = SplitLines(remainder);
       if (chosen < 0 || static_cast<size_t>(chosen) + 1 >= lines.size()) return false;
-      ReadEntry(base, lines[static_cast<size_t>(chosen) + 1], album_en_cours);
-      return true;
+      return ReadEntry(server, lines[static_cast<size_t>(chosen) + 1], album_en_cours);
     }
     default:
+      if (RefusesTheHello(status, remainder)) log.ajouter_log(kUnregisteredHelloMessage);
       log.ajouter_log(u"Serveur indisponible");
       return false;
   }
 }
 
-void CddbLookup::ReadEntry(const std::string& base, std::u16string_view line,
+bool CddbLookup::ReadEntry(const Server& server, std::u16string_view line,
                            Album& album_en_cours) {
   const std::string command =
       "cddb+read+" + text::EncodeUtf8(Word(line, 0)) + "+" + text::EncodeUtf8(Word(line, 1)) + "+";
-  analyser_fiche_cddb(Ask(base, command), album_en_cours, transport_.Log());
+  const std::optional<std::u16string> entry = Ask(server, command);
+  if (!entry) return false;
+  analyser_fiche_cddb(*entry, album_en_cours, transport_.Log());
+  return true;
 }
 
 }  // namespace qm::cddb

@@ -1,10 +1,12 @@
 // The CDDB lookup of a disc: the "cddb query" on the freedb mirror and then, when
-// that gives no entry, on the MusicBrainz gateway; several matches offered to the
-// operator; the chosen entry read with "cddb read" on the server that answered and
-// parsed into the album being processed. Every request and reply goes to the log.
+// that gives no entry and a gateway is configured, on the MusicBrainz gateway; several
+// matches offered to the operator; the chosen entry read with "cddb read" on the server
+// that answered and parsed into the album being processed. Every request and reply
+// goes to the log. The mirror is waited for as long as it takes; the gateway, which
+// may be gone for good, is skipped when its host cannot be reached at all.
 #pragma once
 
-#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,18 +23,17 @@ class CddbReplyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The two servers' bases: "serveur_freedb" ("http://" + host) and
-// "serveur_musicbrainz" (host + ":80"), section "Param" of config.ini.
-struct CddbServers {
-  std::string freedb;
-  std::string musicbrainz;
-};
-CddbServers LireServeursCddb(const std::filesystem::path& config_ini);
+// Logged after a 500 reply that names the developer or the e-mail address: the
+// service refuses clients whose hello carries no registered address.
+inline constexpr char16_t kUnregisteredHelloMessage[] =
+    u"Le serveur CDDB refuse les requêtes sans adresse e-mail enregistrée : inscrivez "
+    u"l'adresse enregistrée auprès du service dans la clé utilisateur_cddb de la section "
+    u"[Param] de config.ini";
 
-inline constexpr char kHello[] = "quavermill+ripper+Quavermill+4.0";
-
-// base + "/~cddb/cddb.cgi?cmd=" + command + "&hello=" + hello + "&proto=6".
-std::string CddbUrl(const std::string& base, const std::string& command);
+// Logged, followed by the server's base, when a server that may be skipped cannot be
+// reached at all.
+inline constexpr char16_t kUnreachableMessage[] =
+    u"Serveur injoignable (nom inconnu ou connexion refusée), ignoré : ";
 
 inline constexpr char16_t kNothingFoundMessage[] =
     u"Impossible de trouver des détails sur cet album.\r\n"
@@ -57,8 +58,19 @@ class CddbLookup {
                             Album& album_en_cours);
 
  private:
-  std::u16string Ask(const std::string& base, const std::string& command);
-  void ReadEntry(const std::string& base, std::u16string_view line, Album& album_en_cours);
+  // One server as the lookup asks it.
+  struct Server {
+    std::string base;
+    std::string hello;
+    bool skip_when_unreachable = false;  // else waited for until it answers
+  };
+
+  bool Query(const Server& server, const std::string& command, Album& album_en_cours);
+  bool Process(const std::u16string& reponse, const Server& server, Album& album_en_cours);
+  // The reply, logged with its request; nothing when a server that may be skipped
+  // cannot be reached.
+  std::optional<std::u16string> Ask(const Server& server, const std::string& command);
+  bool ReadEntry(const Server& server, std::u16string_view line, Album& album_en_cours);
 
   catalogue::Transport& transport_;
   AlbumChooser& chooser_;

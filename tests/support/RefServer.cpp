@@ -31,6 +31,7 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
   if (o.fail > 0) args.insert(args.end(), {"--fail", std::to_string(o.fail)});
   if (o.drop > 0) args.insert(args.end(), {"--drop", std::to_string(o.drop)});
   if (o.max_body > 0) args.insert(args.end(), {"--max-body", std::to_string(o.max_body)});
+  for (const std::string& user : o.cddb_users) args.insert(args.end(), {"--cddb-user", user});
   return args;
 }
 

@@ -32,6 +32,7 @@ struct RefServerOptions {
   int fail = 0;                       // --fail
   int drop = 0;                       // --drop
   size_t max_body = 0;                // --max-body; 0: the server's default
+  std::vector<std::string> cddb_users{};  // --cddb-user, once for each
 };
 
 // One request as the server received it (see tools/refserver/RequestLog.h).

@@ -221,4 +221,9 @@ std::filesystem::path BinPath(const std::string& name) {
   return std::filesystem::path(QM_BIN_DIR) / name;
 }
 
+std::string UnresolvableHostName() {
+  constexpr size_t kMaxDnsLabel = 63;
+  return std::string(kMaxDnsLabel + 1, 'q') + ".invalid";
+}
+
 }  // namespace qm::test

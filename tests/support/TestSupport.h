@@ -80,4 +80,9 @@ pid_t SpawnChild(const std::vector<std::string>& argv, const std::array<int, 3>&
 // The path of a program built into build/bin.
 std::filesystem::path BinPath(const std::string& name);
 
+// A host name that never resolves and whose lookup sends nothing over the network:
+// its first label is longer than a DNS label may be, so the resolver fails before
+// it builds a query.
+std::string UnresolvableHostName();
+
 }  // namespace qm::test

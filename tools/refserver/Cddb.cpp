@@ -81,7 +81,9 @@ std::string DiscTitle(std::string_view entry) {
 
 std::string CddbFolder::Answer(std::string_view cmd, std::string_view hello,
                                std::string_view proto) const {
-  if (Words(hello).size() != 4) return "409 No handshake.\r\n";
+  const std::vector<std::string> hello_fields = Words(hello);
+  if (hello_fields.size() != 4) return "409 No handshake.\r\n";
+  if (!IsRegistered(hello_fields)) return "500 Unknown developer email\r\n";
   if (!proto.empty() && !IsCount(std::string(proto), 1, 6))
     return "501 Illegal CDDB protocol level.\r\n";
   const std::vector<std::string> words = Words(cmd);
@@ -90,6 +92,11 @@ std::string CddbFolder::Answer(std::string_view cmd, std::string_view hello,
   if (verb == "query") return Query(words);
   if (verb == "read") return Read(words);
   return "500 Unrecognized command.\r\n";
+}
+
+bool CddbFolder::IsRegistered(const std::vector<std::string>& hello) const {
+  return registered_.empty() || std::find(registered_.begin(), registered_.end(),
+                                          hello[0] + "@" + hello[1]) != registered_.end();
 }
 
 std::vector<std::string> CddbFolder::CategoriesHolding(const std::string& disc_id) const {

@@ -13,6 +13,8 @@
 //     401 <category> <discid> No such CD entry in database.
 //   500 Unrecognized command. / 500 Command syntax error.   malformed command
 //   409 No handshake.       "hello" is not "user host client version"
+//   500 Unknown developer email    "user@host" is not a registered address (only
+//                                  when addresses are registered)
 //   501 Illegal CDDB protocol level.   "proto" is not 1 to 6
 //
 // A disc matches by its id alone: the id already sums up the track count, the
@@ -30,7 +32,9 @@ namespace qm::refserver {
 
 class CddbFolder {
  public:
-  explicit CddbFolder(std::filesystem::path root) : root_(std::move(root)) {}
+  // `registered`: the e-mail addresses a hello must come from; empty: any.
+  CddbFolder(std::filesystem::path root, std::vector<std::string> registered)
+      : root_(std::move(root)), registered_(std::move(registered)) {}
 
   // The reply to one command, given the decoded "cmd", "hello" and "proto".
   std::string Answer(std::string_view cmd, std::string_view hello, std::string_view proto) const;
@@ -39,8 +43,10 @@ class CddbFolder {
   std::string Query(const std::vector<std::string>& words) const;
   std::string Read(const std::vector<std::string>& words) const;
   std::vector<std::string> CategoriesHolding(const std::string& disc_id) const;
+  bool IsRegistered(const std::vector<std::string>& hello) const;
 
   std::filesystem::path root_;  // empty: no entries at all
+  std::vector<std::string> registered_;
 };
 
 void ServeCddb(const httplib::Request& req, httplib::Response& res, const CddbFolder& cddb);

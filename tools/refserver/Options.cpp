@@ -9,6 +9,7 @@ namespace qm::refserver {
 const char* const kUsage =
     "Usage: qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]\n"
     "                    [--seed FILE] [--fail N] [--drop N] [--max-body N]\n"
+    "                    [--cddb-user ADDR]...\n"
     "\n"
     "The reference Quavermill catalogue, CDDB and update server, for tests and demos.\n"
     "\n"
@@ -22,6 +23,9 @@ const char* const kUsage =
     "  --fail N       answer the next N requests with status 500\n"
     "  --drop N       close the next N connections without a reply\n"
     "  --max-body N   refuse request bodies larger than N bytes (default 268435456)\n"
+    "  --cddb-user ADDR  an e-mail address registered with the CDDB page; once one is\n"
+    "                 given, a hello from any other address gets \"500 Unknown developer\n"
+    "                 email\" (may be repeated)\n"
     "  --help         show this text\n"
     "\n"
     "The first line of standard output is the port the server listens on, alone.\n"
@@ -60,6 +64,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (option == "--seed") o.seed_file = value;
     else if (option == "--fail") o.fail = ParseCount(option, value, 1000000);
     else if (option == "--drop") o.drop = ParseCount(option, value, 1000000);
+    else if (option == "--cddb-user") o.cddb_users.push_back(value);
     else if (option == "--max-body")
       o.max_body = static_cast<size_t>(ParseCount(option, value, INT_MAX));
     else throw std::invalid_argument("unknown option: " + option);

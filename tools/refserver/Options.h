@@ -1,7 +1,7 @@
 // The command line of qm_refserver:
 //
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
-//                [--seed FILE] [--fail N] [--drop N] [--max-body N]
+//                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
 //
 //   --host H       address to listen on (default 127.0.0.1)
 //   --port P       port (default 8080); 0 picks a free one
@@ -13,6 +13,9 @@
 //   --fail N       answer the next N requests with status 500
 //   --drop N       close the next N connections without a reply
 //   --max-body N   refuse request bodies larger than N bytes (default 256 MiB)
+//   --cddb-user ADDR  an e-mail address registered with the CDDB page; once one
+//                  is given, a hello from any other address gets
+//                  "500 Unknown developer email" (may be repeated)
 //
 // The first line of standard output is the port the server listens on, alone
 // (with --port 0, the one chosen), written as soon as the port is bound.
@@ -35,6 +38,7 @@ struct Options {
   int fail = 0;
   int drop = 0;
   size_t max_body = size_t{256} << 20;
+  std::vector<std::string> cddb_users;  // empty: every well-formed hello is accepted
   bool help = false;
 };
 

@@ -32,7 +32,7 @@ Site::Site(const Options& options)
     : options_(options),
       files_(options.data_dir),
       catalogue_(options.data_dir, files_),
-      cddb_(options.xmcd_dir) {
+      cddb_(options.xmcd_dir, options.cddb_users) {
   if (catalogue_.is_new() && !options.seed_file.empty())
     catalogue_.CreateAlbums(ParseSeed(ReadSeed(options.seed_file)));
   faults_.Set(options.fail, options.drop);

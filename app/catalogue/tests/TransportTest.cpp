@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -156,6 +157,28 @@ TEST_F(TransportTest, RetriesUntilAnsweredWithMarkerFileCaptionAndLog) {
   EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
 }
 
+TEST_F(TransportTest, UnreachableHostEndsTheGiveUpRequestAtOnceAndNothingElseDoes) {
+  const std::string closed_port = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  window_.cancel_when_waiting = &cancel_;
+  for (const std::string& host : {closed_port, test::UnresolvableHostName()}) {
+    EXPECT_EQ(transport_.requete_url_si_joignable("http://" + host + "/~cddb/cddb.cgi?a"),
+              std::nullopt)
+        << host;
+  }
+  EXPECT_TRUE(window_.log.empty());
+  EXPECT_EQ(std::count(window_.captions.begin(), window_.captions.end(), kWaitingMessage), 0);
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+
+  // A host that answers with an error is there: it is retried until it answers.
+  window_.cancel_when_waiting = nullptr;
+  peer_.InstallAsPump();
+  peer_.responses = {HttpResponse(503, "busy"), HttpResponse(200, "r\xC3\xA9ponse")};
+  EXPECT_EQ(transport_.requete_url_si_joignable(peer_.BaseUrl() + "/p"), u"réponse");
+  EXPECT_EQ(peer_.requests.size(), 2u);
+  EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage,
+                                                      u"suppresion fichier requete_en_cours "}));
+}
+
 TEST_F(TransportTest, MarkerLeftByAnEarlierRunIsDeletedAndLogged) {
   test::WriteFile(transport_.MarkerFile(), "http://old/request\r\n");
   peer_.InstallAsPump();
@@ -178,8 +201,11 @@ TEST_F(TransportTest, CancelEndsAWaitingRequestAndRestoresTheCaption) {
 TEST_F(TransportTest, CancelEndsTheRetryPause) {
   environment_.Set("QM_RETRY_PAUSE_MS", "600000");
   const std::string url = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/x?a";
-  // The failure is logged just before the ten-minute pause begins.
-  window_.on_log = [&] { cancel_.Cancel(); };
+  // The failure is logged just before the ten-minute pause begins: the pump that
+  // runs after it runs during the pause.
+  PumpWith([&] {
+    if (!window_.log.empty()) cancel_.Cancel();
+  });
   EXPECT_THROW(transport_.requete_serveur(url), RequestCancelled);
   EXPECT_EQ(test::ReadFile(transport_.MarkerFile()), url + "\r\n");
   EXPECT_EQ(window_.log, std::vector<std::u16string>{kWaitingMessage});

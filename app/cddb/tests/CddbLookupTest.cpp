@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "app/catalogue/tests/support/RecordingWindow.h"
+#include "app/catalogue/tests/support/TinyProxy.h"
+#include "app/cddb/CddbRequest.h"
+#include "app/cddb/CddbSettings.h"
 #include "tests/support/RefServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,20 +53,24 @@ class CddbLookupTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    setenv("QM_RETRY_PAUSE_MS", "1", 1);
+    environment_.Set("QM_RETRY_PAUSE_MS", "1");
     Put(freedb_xmcd_.path(), "misc", "920a200b",
         Entry("920a200b", "Les Ogres / Été 85", "TTITLE0=Un\r\nTTITLE1= Deux \r\n"));
     Put(freedb_xmcd_.path(), "rock", "000b6928", Entry("000b6928", "A / Rock", "TTITLE0=r\r\n"));
     Put(freedb_xmcd_.path(), "jazz", "000b6928", Entry("000b6928", "B / Jazz", "TTITLE0=j\r\n"));
     Put(freedb_xmcd_.path(), "blues", "000b6928", Entry("000b6928", "C / Blues", "TTITLE0=b\r\n"));
     Put(gateway_xmcd_.path(), "data", "12345678", Entry("12345678", "Passerelle", "TTITLE0=g\r\n"));
-    Configure(freedb_.BaseUrl(), "127.0.0.1:" + std::to_string(gateway_.port()));
+    Configure(freedb_.BaseUrl(), GatewayBase());
   }
 
-  void Configure(const std::string& freedb, const std::string& gateway) {
+  void Configure(const std::string& freedb, const std::string& gateway,
+                 const std::string& user = "") {
     test::WriteFile(home_ / "config.ini", "[Param]\r\nserveur_freedb=" + freedb +
-                                              "\r\nserveur_musicbrainz=" + gateway + "\r\n");
+                                              "\r\nserveur_musicbrainz=" + gateway +
+                                              "\r\nutilisateur_cddb=" + user + "\r\n");
   }
+
+  std::string GatewayBase() const { return "127.0.0.1:" + std::to_string(gateway_.port()); }
 
   std::vector<std::string> Targets(const test::RefServer& server) const {
     std::vector<std::string> targets;
@@ -86,6 +93,7 @@ class CddbLookupTest : public ::testing::Test {
   ScriptedChooser chooser_;
   CddbLookup lookup_{transport_, chooser_, window_};
   Album album_;
+  test::ScopedEnvironment environment_;
 };
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -148,7 +156,7 @@ TEST_F(CddbLookupTest, NoMatchOnFreedbFallsBackToTheGatewayWithoutScheme) {
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_TRUE(targets[0].starts_with("/~cddb/cddb.cgi?cmd=cddb+query+12345678+1+150+300&hello="));
   EXPECT_TRUE(targets[1].starts_with("/~cddb/cddb.cgi?cmd=cddb+read+data+12345678+&hello="));
-  EXPECT_TRUE(Logged(u"Requete : 127.0.0.1:" + Ascii(std::to_string(gateway_.port())) +
+  EXPECT_TRUE(Logged(u"Requete : " + Ascii(GatewayBase()) +
                      u"/~cddb/cddb.cgi?cmd=cddb+query+12345678+1+150+300"
                      u"&hello=quavermill+ripper+Quavermill+4.0&proto=6"));
   EXPECT_EQ(album_.artiste, u"");
@@ -186,7 +194,7 @@ TEST_F(CddbLookupTest, ReplyWithoutANumericStatusEndsTheLookupWithAnError) {
   std::filesystem::create_directories(updates / "~cddb");
   test::WriteFile(updates / "~cddb" / "cddb.cgi", "<html>Maintenance</html>");
   test::RefServer page({.updates_dir = updates.path()});
-  Configure(page.BaseUrl() + "/up_qm/ripper", "127.0.0.1:" + std::to_string(gateway_.port()));
+  Configure(page.BaseUrl() + "/up_qm/ripper", GatewayBase());
   try {
     lookup_.rechercher_album_cddb(kSampleId, album_);
     FAIL() << "no error raised";
@@ -210,14 +218,100 @@ TEST_F(CddbLookupTest, RepliesShorterThanAStatusAndARemainder) {
   EXPECT_TRUE(freedb_.Requests().empty());
 }
 
-TEST(CddbServers, DefaultsWithoutSettings) {
+TEST_F(CddbLookupTest, RegisteredAddressIsSentInTheHelloAndAccepted) {
+  test::RefServer registered({.xmcd_dir = freedb_xmcd_.path(),
+                              .cddb_users = {"jean.dupont+cd@mail.example.fr"}});
+  Configure(registered.BaseUrl(), GatewayBase(), "jean.dupont+cd@mail.example.fr");
+  EXPECT_TRUE(lookup_.rechercher_album_cddb(kSampleId, album_));
+  const std::string hello = "&hello=jean.dupont%2Bcd+mail.example.fr+Quavermill+4.0&proto=6";
+  EXPECT_EQ(Targets(registered),
+            (std::vector<std::string>{"/~cddb/cddb.cgi?cmd=" + std::string(kSampleQuery) + hello,
+                                      "/~cddb/cddb.cgi?cmd=cddb+read+misc+920a200b+" + hello}));
+  EXPECT_EQ(album_.nom_album, u"Été 85");
+}
+
+TEST_F(CddbLookupTest, UnregisteredHelloIsLoggedWithTheKeyToSetThenTheGatewayIsAsked) {
+  test::RefServer registered({.xmcd_dir = freedb_xmcd_.path(),
+                              .cddb_users = {"someone@example.org"}});
+  Configure(registered.BaseUrl(), GatewayBase());
+  EXPECT_TRUE(lookup_.rechercher_album_cddb(kGatewayId, album_));
+  const Texts freedb_part(window_.log.begin(), window_.log.begin() + 6);
+  EXPECT_EQ(freedb_part[2], u"Retour : 500 Unknown developer email\r\n");
+  EXPECT_EQ(freedb_part[3], kUnregisteredHelloMessage);
+  EXPECT_EQ(freedb_part[4], u"Serveur indisponible");
+  EXPECT_EQ(freedb_part[5], u"Recherche sur musicbrainz");
+  EXPECT_EQ(album_.nom_album, u"Passerelle");
+
+  // Only a 500 that names the developer or the e-mail address gets the hint.
+  window_.log.clear();
+  for (const std::u16string reply : {u"500 Command syntax error.", u"530 Bad e-mail address",
+                                     u"500 Invalid EMAIL", u"500 No developer"}) {
+    EXPECT_FALSE(lookup_.traiter_reponse_cddb(reply, registered.BaseUrl(), album_));
+  }
+  EXPECT_EQ(window_.log, (Texts{u"Serveur indisponible", u"Serveur indisponible",
+                                kUnregisteredHelloMessage, u"Serveur indisponible",
+                                kUnregisteredHelloMessage, u"Serveur indisponible"}));
+}
+
+TEST_F(CddbLookupTest, EmptyGatewayKeyAsksNoGatewayAndEndsWithTheMessage) {
+  EXPECT_FALSE(IgnorerTestPasserelle(home_ / "config.ini"));
+  Configure(freedb_.BaseUrl(), "");
+  EXPECT_TRUE(IgnorerTestPasserelle(home_ / "config.ini"));
+  EXPECT_FALSE(lookup_.rechercher_album_cddb(kGatewayId, album_));
+  EXPECT_TRUE(gateway_.Requests().empty());
+  EXPECT_EQ(Texts(window_.log.begin() + 3, window_.log.end()),
+            (Texts{u"Aucun album ne correspond", kGatewayNotSetMessage,
+                   u"Aucun autre moteur de recherche, impossible de trouver le nom des pistes."}));
+  EXPECT_EQ(window_.messages, Texts{kNothingFoundMessage});
+}
+
+TEST_F(CddbLookupTest, UnreachableGatewayIsAskedOnceLoggedAndSkipped) {
+  // A retry would cancel the lookup: the test fails instead of waiting.
+  window_.cancel_when_waiting = &cancel_;
+  const std::string closed_port = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  for (const std::string& gateway : {closed_port, test::UnresolvableHostName() + ":80"}) {
+    Configure(freedb_.BaseUrl(), gateway);
+    window_.log.clear();
+    window_.messages.clear();
+    EXPECT_FALSE(lookup_.rechercher_album_cddb(kGatewayId, album_)) << gateway;
+    const std::u16string request = u"Requete : " + Ascii(gateway) + u"/~cddb/cddb.cgi?cmd=";
+    ASSERT_EQ(window_.log.size(), 8u) << gateway;
+    EXPECT_EQ(window_.log[4], u"Recherche sur musicbrainz");
+    EXPECT_TRUE(window_.log[5].starts_with(request)) << gateway;
+    EXPECT_EQ(window_.log[6], kUnreachableMessage + Ascii(gateway));
+    EXPECT_EQ(window_.log[7],
+              u"Aucun autre moteur de recherche, impossible de trouver le nom des pistes.");
+    EXPECT_EQ(window_.messages, Texts{kNothingFoundMessage});
+  }
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+}
+
+TEST(CddbSettings, DefaultsWithoutSettings) {
   test::TempDir home;
-  const CddbServers servers = LireServeursCddb(home / "config.ini");
-  EXPECT_EQ(servers.freedb, "http://gnudb.gnudb.org");
-  EXPECT_EQ(servers.musicbrainz, "freedb.musicbrainz.org:80");
-  EXPECT_EQ(CddbUrl("http://h", "cddb+read+misc+1+"),
+  const CddbSettings settings = LireReglagesCddb(home / "config.ini");
+  EXPECT_EQ(settings.freedb, "http://gnudb.gnudb.org");
+  EXPECT_EQ(settings.musicbrainz, "");
+  EXPECT_EQ(settings.utilisateur, "");
+  EXPECT_TRUE(IgnorerTestPasserelle(home / "config.ini"));
+  EXPECT_EQ(CddbUrl("http://h", "cddb+read+misc+1+", CddbHello("")),
             "http://h/~cddb/cddb.cgi?cmd=cddb+read+misc+1+&hello=quavermill+ripper+Quavermill+4.0"
             "&proto=6");
+}
+
+TEST(CddbHello, AddressSplitAtItsLastAtSignEachPartEncoded) {
+  const struct {
+    std::string address;
+    std::string hello;
+  } cases[] = {
+      {"", "quavermill+ripper+Quavermill+4.0"},
+      {"ann@example.org", "ann+example.org+Quavermill+4.0"},
+      {"a+b&c@d.example", "a%2Bb%26c+d.example+Quavermill+4.0"},
+      {"\"a@b\"@c.example", "%22a@b%22+c.example+Quavermill+4.0"},
+      {"ann", "ann+ripper+Quavermill+4.0"},
+      {"ann@", "ann+ripper+Quavermill+4.0"},
+      {"@example.org", "quavermill+example.org+Quavermill+4.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CddbHello(c.address), c.hello) << c.address;
 }
 
 }  // namespace

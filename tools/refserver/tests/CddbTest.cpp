@@ -94,6 +94,24 @@ TEST_F(CddbTest, MalformedCommandsGetAnErrorStatus) {
   for (const auto& c : cases) EXPECT_EQ(Cddb(c.cmd, c.rest), c.reply) << c.cmd << c.rest;
 }
 
+TEST(CddbRegisteredUsersTest, OnlyARegisteredAddressGetsPastTheHello) {
+  RefServer server({.cddb_users = {"ann@one.example", "jo.b+cd@two.example"}});
+  const std::string query = server.BaseUrl() + "/~cddb/cddb.cgi?cmd=" + kSampleQuery;
+  const struct {
+    std::string hello;
+    std::string reply;
+  } cases[] = {
+      {"ann+one.example+Quavermill+4.0", "202 No match found.\r\n"},
+      {"jo.b%2Bcd+two.example+Quavermill+4.0", "202 No match found.\r\n"},
+      {"jo.b+cd+two.example+Quavermill", "500 Unknown developer email\r\n"},
+      {"ann+two.example+Quavermill+4.0", "500 Unknown developer email\r\n"},
+      {"quavermill+qm.example+Quavermill+4.0", "500 Unknown developer email\r\n"},
+      {"ann+one.example+Quavermill", "409 No handshake.\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HttpGet(query + "&hello=" + c.hello + "&proto=6").body, c.reply) << c.hello;
+}
+
 TEST(CddbWithoutFolderTest, EveryDiscIsUnknown) {
   RefServer server;
   const std::string base = server.BaseUrl() + "/~cddb/cddb.cgi?cmd=";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue/Transport.h"
 #include "app/catalogue/WindowPorts.h"
 
 namespace qm::test {
@@ -19,6 +20,9 @@ class RecordingWindow : public catalogue::Journal,
  public:
   void ajouter_log(const std::u16string& message) override {
     log.push_back(message);
+    if (cancel_when_waiting != nullptr && message == catalogue::kWaitingMessage) {
+      cancel_when_waiting->Cancel();
+    }
     if (on_log) on_log();
   }
   std::u16string Caption() const override { return caption; }
@@ -41,6 +45,9 @@ class RecordingWindow : public catalogue::Journal,
   }
 
   std::vector<std::u16string> log;
+  // Set: a request that starts waiting to retry is cancelled instead, so that a test
+  // of a request that must not wait fails rather than waits for ever.
+  catalogue::CancelSignal* cancel_when_waiting = nullptr;
   std::function<void()> on_log;  // called after each line is added
   std::u16string caption = u"Quavermill Ripper 4.0.0.5";
   std::vector<std::u16string> captions;

@@ -1,0 +1,149 @@
+// The main window from start to its first idle moment, its log and its small buttons.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include <unistd.h>
+
+#include "app/tests/support/WindowFixture.h"
+#include "app/update/tests/ZipFixture.h"
+#include "app/window/QtText.h"
+#include "app/workflow/DriveList.h"
+#include "app/workflow/Startup.h"
+
+namespace qm::test {
+namespace {
+
+class MainWindowTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    InsertDisc("1,1");
+    StartServer("album Les Quatre Saisons\n", updates_.path());
+  }
+  TempDir updates_;
+};
+
+TEST_F(MainWindowTest, StartsIdleWithTheVersionInTheCaptionAndTheImageAsADrive) {
+  WriteConfig();
+  OpenWindow();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Quavermill Ripper 4.0.0.5"));
+  auto* drives = Find<QComboBox>("ComboBoxDrives");
+  ASSERT_EQ(drives->count(), 1);
+  EXPECT_EQ(drives->currentIndex(), 0);
+  EXPECT_EQ(drives->itemText(0),
+            QString::fromStdString((images_.path() / "disc.cue").string() + ": Image disc.cue"));
+  EXPECT_TRUE(Enabled("btn_scanner_cd"));
+  EXPECT_FALSE(Enabled("btn_rip_cd"));
+  EXPECT_FALSE(Enabled("Btn_envoi_piste"));
+  EXPECT_FALSE(Shown("Panel_rip"));
+  EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
+  EXPECT_FALSE(Enabled("btn_stop"));
+  EXPECT_FALSE(Enabled("btn_stopper_envoi"));
+  EXPECT_TRUE(Find<QCheckBox>("CheckBox_open_cd")->isChecked());
+  EXPECT_EQ(Find<QWidget>("Panel_log")->width(), 0);
+  EXPECT_EQ(Find<QTableWidget>("JvStringGrid2")->rowCount(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(Temp()));
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(dialogs_.errors.empty());
+}
+
+TEST_F(MainWindowTest, WithoutConfigIniTheProgramSaysSoAndEnds) {
+  OpenWindow();
+  ProcessEvents();
+  EXPECT_EQ(dialogs_.messages, std::vector<std::u16string>{workflow::kNoServerAddressMessage});
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutADriveTheOperatorIsToldAndTheListStaysEmpty) {
+  cd_images_ = std::make_unique<ScopedCdImages>(std::vector<std::filesystem::path>{});
+  WriteConfig();
+  OpenWindow();
+  EXPECT_EQ(dialogs_.errors, std::vector<std::u16string>{workflow::kNoDriveMessage});
+  EXPECT_EQ(Find<QComboBox>("ComboBoxDrives")->count(), 0);
+  EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, ASecondCopyFromTheSameFolderEndsSilently) {
+  WriteConfig();
+  OpenWindow();
+  ScriptedDialogs second_dialogs;
+  window::TForm1 second(second_dialogs, home_.path(), BinPath("Qm_ripper"));
+  second.show();
+  ProcessEvents();
+  EXPECT_FALSE(second.isVisible());
+  EXPECT_TRUE(second_dialogs.messages.empty());
+  EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, ANewerVersionOnTheServerStartsTheUpdaterAndEndsTheProgram) {
+  WriteZip(updates_.path() / "ripperaction.zip", {{"ripperaction.lst", "4.0.0.6\r\n"}});
+  const auto updater = home_.path() / "updater";
+  WriteFile(updater, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/updater-args.tmp\"\n"
+                     "mv \"$(dirname \"$0\")/updater-args.tmp\" \"$(dirname \"$0\")/updater-args\"\n");
+  std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+  WriteConfig();
+  OpenWindow();
+  ProcessEvents();
+  EXPECT_FALSE(window_->isVisible());
+  const auto args = home_.path() / "updater-args";
+  for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) usleep(10000);
+  EXPECT_EQ(ReadFile(args), "ripper 4.0.0.5\n");
+}
+
+TEST_F(MainWindowTest, TheLogKeepsFiveHundredLinesCountingEachLineOfAMessage) {
+  WriteConfig();
+  OpenWindow();
+  for (int i = 1; i <= 501; ++i) window_->ajouter_log(u"ligne " + window::ToU16(QString::number(i)));
+  std::vector<std::u16string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 500u);
+  EXPECT_EQ(lines.front(), u"ligne 2");
+  EXPECT_EQ(lines.back(), u"ligne 501");
+
+  window_->ajouter_log(u"Error saving ID3v2 tag, error code: 6\r\nError writing file.");
+  lines = LogLines();
+  ASSERT_EQ(lines.size(), 500u);
+  EXPECT_EQ(lines.front(), u"ligne 4");
+  EXPECT_EQ(lines.back(), u"Error writing file.");
+  // Each line starts with the local date and time.
+  const QString first = Find<QPlainTextEdit>("Memo_log")->toPlainText().section('\n', 0, 0);
+  EXPECT_TRUE(first.endsWith(QStringLiteral(" - ligne 4"))) << first.toStdString();
+  EXPECT_GT(first.indexOf(QStringLiteral(" - ")), 8);
+}
+
+TEST_F(MainWindowTest, LogButtonShowsAndHidesTheLogPanel) {
+  WriteConfig();
+  OpenWindow();
+  Click("Button1");
+  EXPECT_EQ(Find<QWidget>("Panel_log")->width(), 400);
+  Click("Button1");
+  EXPECT_EQ(Find<QWidget>("Panel_log")->width(), 0);
+}
+
+TEST_F(MainWindowTest, ClearingTheTitlesAsksFirstAndThenShowsTheFileNames) {
+  WriteConfig();
+  OpenWindow();
+  auto& album = window_->State().album_en_cours;
+  album.liste_pistes = {u"Un", u"Deux"};
+  album.liste_fichier_pistes = {u"/x/Track1.mp3", u"/x/Track2.mp3"};
+  window_->ShowGrid(workflow::afficher_liste_pistes(album, 1));
+
+  dialogs_.confirm_answer = false;
+  Click("btn_vider_piste");
+  EXPECT_EQ(dialogs_.questions,
+            std::vector<std::u16string>{u"Êtes-vous sûr de vouloir vider la liste de pistes?"});
+  EXPECT_EQ(window_->GridTitle(1), u"Un");
+  EXPECT_EQ(album.liste_pistes.size(), 2u);
+
+  dialogs_.confirm_answer = true;
+  Click("btn_vider_piste");
+  EXPECT_TRUE(album.liste_pistes.empty());
+  EXPECT_EQ(window_->GridRowCount(), 3);
+  EXPECT_EQ(window_->GridTitle(1), u"Track1.mp3");
+  EXPECT_EQ(window_->GridTitle(2), u"Track2.mp3");
+}
+
+}  // namespace
+}  // namespace qm::test

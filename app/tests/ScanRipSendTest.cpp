@@ -1,0 +1,394 @@
+// The three steps through the real window: a disc image scanned against the
+// reference server, ripped through the engine and `lame`, and sent to the catalogue;
+// the stops, the missing files and the faults the window must survive.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "app/catalogue/Transport.h"
+#include "app/cddb/CddbLookup.h"
+#include "app/tests/support/WindowFixture.h"
+#include "app/window/QtText.h"
+#include "app/workflow/ScanWorkflow.h"
+#include "app/workflow/SendWorkflow.h"
+
+namespace qm::test {
+namespace {
+
+constexpr char kSeconds[] = "3,2,2.5";
+const std::vector<std::string> kTitles = {"Le Printemps", "L'Été", "L'Automne"};
+
+// Title, track number, comment and picture of an MP3's ID3v2 tag, read by mutagen.
+std::string Id3v2Summary(const std::filesystem::path& file) {
+  const char* script =
+      "import sys, hashlib\n"
+      "from mutagen.id3 import ID3\n"
+      "t = ID3(sys.argv[1])\n"
+      "print('TIT2=' + str(t['TIT2']), 'TPE1=' + str(t['TPE1']), 'TALB=' + str(t['TALB']),\n"
+      "      'TRCK=' + str(t['TRCK']), 'COMM=' + str(t.getall('COMM')[0]), sep='|', end='')\n"
+      "for p in t.getall('APIC'):\n"
+      "    print('|APIC=%s/%d/%s/%s' % (p.desc, p.type, p.mime, hashlib.sha1(p.data).hexdigest()), end='')\n";
+  const ProcessResult r = RunProcess({"/usr/bin/python3", "-c", script, file.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+double Duration(const std::filesystem::path& file) {
+  const ProcessResult r = RunProcess(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out.empty() ? -1 : std::stod(r.out);
+}
+
+std::string Sha1(const std::filesystem::path& file) {
+  const ProcessResult r = RunProcess({"sha1sum", file.string()});
+  return r.out.substr(0, 40);
+}
+
+// Receives the URLs the window hands to the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QStringList urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls << url.toString(); }
+};
+
+class ScanRipSendTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    identification_ = InsertDisc(kSeconds);
+    disc_id_ = identification_.substr(0, identification_.find(' '));
+    PutXmcd("classical", disc_id_, XmcdEntry(disc_id_, "Vivaldi / Les Quatre Saisons", kTitles));
+  }
+
+  void Start(const std::string& seed = "album Les Quatre Saisons\nid QS-1\nbarcode 3760123450012\n") {
+    StartServer(seed);
+    WriteConfig();
+    OpenWindow();
+  }
+
+  void ScanAndRip() {
+    Click("btn_scanner_cd");
+    ASSERT_TRUE(Enabled("btn_rip_cd"));
+    Click("btn_rip_cd");
+    ASSERT_TRUE(Enabled("Btn_envoi_piste"));
+  }
+
+  std::string identification_;
+  std::string disc_id_;
+};
+
+TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
+  Start();
+  Click("btn_scanner_cd");
+  // Scan: the log starts afresh, the lookup filled the album, the catalogue search the combo.
+  const std::vector<std::u16string> log = LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], u"*****************************************");
+  EXPECT_EQ(log[1], u"Identifiant du CD : \"" + window::ToU16(QString::fromStdString(identification_)) + u"\"");
+  EXPECT_EQ(log[2], u"Recherche sur freedb");
+  EXPECT_TRUE(Logged(u"Album trouvé"));
+  EXPECT_EQ(Find<QLineEdit>("Edit_nom_album_recherche")->text(), QStringLiteral("Les Quatre Saisons"));
+  auto* albums = Find<QComboBox>("ComboBoxEx_liste_album");
+  ASSERT_EQ(albums->count(), 1);
+  EXPECT_EQ(albums->currentIndex(), 0);
+  EXPECT_EQ(Find<QListWidget>("lstCodeBarre")->count(), 0);  // barcodes come with a choice
+  EXPECT_TRUE(Enabled("btn_rip_cd"));
+  EXPECT_FALSE(Enabled("Btn_envoi_piste"));
+  EXPECT_TRUE(dialogs_.messages.empty());
+
+  // Rip: during it the panel covers the steps; after it the grid has one row per track.
+  bool seen_running = false;
+  WhenDuring([&] { return window_->State().bool_scan_en_cours; }, [&] {
+    seen_running = Shown("Panel_rip") && Enabled("btn_stop") && !Enabled("btn_rip_cd");
+  });
+  Click("btn_rip_cd");
+  EXPECT_TRUE(seen_running);
+  EXPECT_FALSE(Shown("Panel_rip"));
+  EXPECT_FALSE(Enabled("btn_rip_cd"));
+  EXPECT_FALSE(Enabled("btn_stop"));
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 100);
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar2")->value(), 100);
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("100% - 100%"));
+  ASSERT_EQ(window_->GridRowCount(), 4);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(window::ToU16(QString::fromStdString(kTitles[n - 1])), window_->GridTitle(n));
+    EXPECT_TRUE(Logged(window::ToU16(QString::fromStdString(TrackFile(n).string()))));
+  }
+  EXPECT_TRUE(Logged(u"Fin scan CD"));
+
+  // The operator edits a title and drops a cover; then the send.
+  window_->findChild<QTableWidget*>("JvStringGrid2")->item(1, 1)->setText(QStringLiteral("L'Été (allegro)"));
+  const std::string cover(2000, '\x5a');
+  WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0" + cover);
+  bool seen_sending = false;
+  WhenDuring([&] { return window_->State().bool_envoi_en_cours; }, [&] {
+    seen_sending = Shown("Panel_envoi_en_cours") && Enabled("btn_stopper_envoi") &&
+                   !Enabled("Btn_envoi_piste");
+  });
+  Click("Btn_envoi_piste");
+  EXPECT_TRUE(seen_sending);
+  EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
+  EXPECT_FALSE(Enabled("btn_stopper_envoi"));
+  EXPECT_FALSE(Enabled("Btn_envoi_piste"));
+  EXPECT_TRUE(Logged(u"Envoi de toutes les pistes MP3 terminé."));
+  EXPECT_TRUE(dialogs_.messages.empty());
+
+  const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(stored[0].disponible);
+  EXPECT_FALSE(stored[0].jaquette.empty());
+  ASSERT_EQ(stored[0].pistes.size(), 3u);
+  const std::string cover_sha1 = Sha1(Temp() / "jaquette.jpg");
+  const std::vector<std::string> sent_titles = {"Le Printemps", "L'Été (allegro)", "L'Automne"};
+  const std::vector<double> seconds = {3, 2, 2.5};
+  for (int n = 1; n <= 3; ++n) {
+    const StoredTrack& track = stored[0].pistes[n - 1];
+    EXPECT_EQ(track.num_piste, n);
+    EXPECT_EQ(track.titre, sent_titles[n - 1]);
+    EXPECT_EQ(Id3v2Summary(track.fichier),
+              "TIT2=" + sent_titles[n - 1] + "|TPE1=Vivaldi|TALB=Les Quatre Saisons|TRCK=" +
+                  std::to_string(n) + "|COMM=créé avec Quavermill Ripper|APIC=Cover/3/image/jpeg/" +
+                  cover_sha1);
+    EXPECT_NEAR(Duration(track.fichier), seconds[n - 1], 0.1) << n;
+  }
+}
+
+TEST_F(ScanRipSendTest, SeveralMatchesAreOfferedInTheChooser) {
+  PutXmcd("rock", disc_id_, XmcdEntry(disc_id_, "Autre / Album Rock", {"r1", "r2", "r3"}));
+  Start("album Album Rock\n");
+  QStringList offered;
+  WhenDuring([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+    auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* list = chooser->findChild<QListWidget*>("ListBox_albums");
+    for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+    list->setCurrentRow(list->count() - 1);
+    chooser->findChild<QPushButton*>("Button1")->click();
+  });
+  Click("btn_scanner_cd");
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Vivaldi / Les Quatre Saisons"),
+                                  QStringLiteral("Autre / Album Rock")}));
+  EXPECT_TRUE(Logged(u"Plusieurs albums trouvés"));
+  EXPECT_EQ(Find<QLineEdit>("Edit_nom_album_recherche")->text(), QStringLiteral("Album Rock"));
+  EXPECT_EQ(window_->State().album_en_cours.liste_pistes.front(), u"r1");
+}
+
+TEST_F(ScanRipSendTest, CancellingTheChooserOnBothServersEndsWithTheNothingFoundMessage) {
+  PutXmcd("rock", disc_id_, XmcdEntry(disc_id_, "Autre / Album Rock", {"r1", "r2", "r3"}));
+  Start();
+  int shown = 0;
+  std::function<void()> cancel_next = [&] {
+    WhenDuring([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+      ++shown;
+      QApplication::activeModalWidget()->findChild<QPushButton*>("Button2")->click();
+      cancel_next();
+    });
+  };
+  cancel_next();
+  Click("btn_scanner_cd");
+  EXPECT_EQ(shown, 2);  // the freedb mirror, then the gateway
+  // No name was found, so the catalogue search finds nothing and says nothing.
+  EXPECT_EQ(dialogs_.messages, std::vector<std::u16string>{cddb::kNothingFoundMessage});
+  EXPECT_TRUE(window_->State().tableau_album.empty());
+  EXPECT_FALSE(Enabled("btn_rip_cd"));
+}
+
+TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
+  Start();
+  Click("btn_scanner_cd");
+  window_->ShowGrid(workflow::afficher_liste_pistes(window_->State().album_en_cours, 5));
+  int rows_right_after_stop = -1;
+  WhenDuring([&] { return Find<QProgressBar>("ProgressBar2")->value() > 0; }, [&] {
+    Click("btn_stop");
+    rows_right_after_stop = window_->GridRowCount();
+  });
+  Click("btn_rip_cd");
+  EXPECT_EQ(rows_right_after_stop, 1);
+  EXPECT_TRUE(Logged(u"Scan CD annulé"));
+  EXPECT_TRUE(window_->State().bool_stop);
+  EXPECT_FALSE(window_->State().bool_scan_en_cours);
+  EXPECT_TRUE(Enabled("btn_rip_cd"));
+  EXPECT_FALSE(Enabled("btn_stop"));
+  EXPECT_FALSE(Enabled("Btn_envoi_piste"));
+  EXPECT_FALSE(Shown("Panel_rip"));
+  EXPECT_EQ(window_->GridRowCount(), 1);
+  EXPECT_EQ(window_->State().album_en_cours.liste_fichier_pistes.size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(TrackFile(3)));
+
+  Click("btn_rip_cd");  // a second rip of the same disc runs to its end
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+  EXPECT_EQ(window_->GridRowCount(), 4);
+}
+
+TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvailability) {
+  Start();
+  ScanAndRip();
+  WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0jpeg");
+  WhenDuring([&] { return Find<QProgressBar>("ProgressBar3")->value() == 2; },
+             [&] { Click("btn_stopper_envoi"); });
+  Click("Btn_envoi_piste");
+  EXPECT_TRUE(Logged(u"Demande d'arrêt de l'envoi des pistes pris en compte."));
+  EXPECT_TRUE(Logged(u"Arrêt de l'envoi des pistes."));
+  EXPECT_FALSE(Logged(u"Btn_envoi_pisteClick 1 " + window::ToU16(QString::fromStdString(TrackFile(3).string()))));
+  const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored[0].pistes.size(), 2u);  // the track under way finished
+  EXPECT_FALSE(stored[0].jaquette.empty());
+  EXPECT_TRUE(stored[0].disponible);
+  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
+  EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
+}
+
+TEST_F(ScanRipSendTest, AMissingTrackIsReportedAndATmpLeftByARewriteIsRecovered) {
+  Start();
+  ScanAndRip();
+  std::filesystem::rename(TrackFile(2), TrackFile(2).string() + ".tmp");
+  std::filesystem::remove(TrackFile(3));
+  Click("Btn_envoi_piste");
+  const std::u16string track2 = window::ToU16(QString::fromStdString(TrackFile(2).string()));
+  const std::u16string track3 = window::ToU16(QString::fromStdString(TrackFile(3).string()));
+  EXPECT_TRUE(Logged(u"renommage du tmp en mp3 " + track2));
+  EXPECT_TRUE(Logged(u"renommage terminé " + track2));
+  EXPECT_TRUE(Logged(u"Problème la piste est introuvable"));
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::u16string>{
+                u"La piste à envoyer n'est pas accessible \"" + track3 +
+                u"\", vous devrez soit supprimer l'album et réessayer soit passer par le "
+                u"Backoffice\r\npour rajouter manuellement la piste"});
+  EXPECT_FALSE(std::filesystem::exists(TrackFile(3)));  // no tag-only file was made
+  const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored[0].pistes.size(), 2u);
+  EXPECT_EQ(stored[0].pistes[1].num_piste, 2);
+  EXPECT_NE(Id3v2Summary(stored[0].pistes[1].fichier).find("TRCK=2|"), std::string::npos);
+  EXPECT_NEAR(Duration(stored[0].pistes[1].fichier), 2, 0.1);
+  EXPECT_TRUE(stored[0].disponible);
+}
+
+TEST_F(ScanRipSendTest, AnErrorEscapingAnUploadIsShownAndTheWindowComesBackToIdle) {
+  Start();
+  ScanAndRip();
+  // Another program holds the file: it exists but the upload cannot open it.
+  const int fd = open(TrackFile(2).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  Click("Btn_envoi_piste");
+  close(fd);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_NE(dialogs_.messages[0].find(u"Impossible d'ouvrir le fichier"), std::u16string::npos);
+  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
+  EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
+  EXPECT_FALSE(Enabled("btn_stopper_envoi"));
+  Click("btn_scanner_cd");  // a new scan can start
+  EXPECT_EQ(LogLines().front(), u"*****************************************");
+}
+
+TEST_F(ScanRipSendTest, ASendWithoutASelectedAlbumIsRefused) {
+  Start();
+  ScanAndRip();
+  Find<QLineEdit>("Edit_nom_album_recherche")->setText(QStringLiteral("Inconnu"));
+  Click("JvSpeedButton1");  // nothing found: the combo box is emptied
+  dialogs_.messages.clear();
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(dialogs_.messages, std::vector<std::u16string>{workflow::kNoAlbumSelectedMessage});
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+  EXPECT_TRUE(StoredAlbums(*server_)[0].pistes.empty());
+}
+
+TEST_F(ScanRipSendTest, OneSendKeepsToTheAlbumSelectedWhenItStarted) {
+  Start("album Les Quatre Saisons\nid QS-1\nalbum Les Quatre Saisons (bis)\nid QS-2\ntrack t\n");
+  ScanAndRip();
+  auto* albums = Find<QComboBox>("ComboBoxEx_liste_album");
+  ASSERT_EQ(albums->count(), 2);
+  WhenDuring([&] { return Find<QProgressBar>("ProgressBar3")->value() == 1; },
+             [&] { albums->setCurrentIndex(1); });
+  Click("Btn_envoi_piste");
+  const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].id_album, "QS-1");
+  EXPECT_EQ(stored[0].pistes.size(), 3u);
+  EXPECT_TRUE(stored[0].disponible);
+  EXPECT_EQ(stored[1].pistes.size(), 1u);  // only the track it already held
+}
+
+TEST_F(ScanRipSendTest, SearchingAgainAndChoosingAnAlbumShowItsBarcodes) {
+  Start("album Saisons I\nid S-1\nbarcode 111\nbarcode 112\nalbum Saisons II\nid S-2\nbarcode 222\n");
+  Find<QLineEdit>("Edit_nom_album_recherche")->setText(QStringLiteral("Saisons"));
+  Click("JvSpeedButton1");
+  auto* albums = Find<QComboBox>("ComboBoxEx_liste_album");
+  ASSERT_EQ(albums->count(), 2);
+  EXPECT_EQ(albums->currentIndex(), 0);
+  auto barcodes = [&] {
+    QStringList codes;
+    auto* list = Find<QListWidget>("lstCodeBarre");
+    for (int i = 0; i < list->count(); ++i) codes << list->item(i)->text();
+    return codes;
+  };
+  EXPECT_EQ(barcodes(), (QStringList{QStringLiteral("111"), QStringLiteral("112")}));
+  EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("Saisons I"));
+  EXPECT_TRUE(Enabled("btn_rip_cd"));
+
+  albums->setCurrentIndex(1);  // the operator's choice
+  EXPECT_EQ(barcodes(), QStringList{QStringLiteral("222")});
+  EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("Saisons II"));
+
+  // The album editor of the back office opens in the desktop's browser.
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+  Click("Btn_creer_nouvel_album");
+  QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+  EXPECT_EQ(catcher.urls, QStringList{QString::fromStdString(
+                              server_->BaseUrl() + "/quavermill_backoffice/audio_edit_album.php")});
+}
+
+TEST_F(ScanRipSendTest, ClosingTheWindowDuringASendStopsAfterTheTrackAndCloses) {
+  Start();
+  ScanAndRip();
+  WhenDuring([&] { return window_->State().bool_envoi_en_cours; }, [&] { window_->close(); });
+  Click("Btn_envoi_piste");
+  ProcessEvents();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
+  EXPECT_LE(StoredAlbums(*server_)[0].pistes.size(), 1u);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(ScanRipSendTest, ClosingTheWindowDuringARipStopsItAndCloses) {
+  Start();
+  Click("btn_scanner_cd");
+  WhenDuring([&] { return Find<QProgressBar>("ProgressBar2")->value() > 0; },
+             [&] { window_->close(); });
+  Click("btn_rip_cd");
+  ProcessEvents();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(window_->State().bool_stop);
+  EXPECT_EQ(window_->State().handle_ripper, nullptr);
+}
+
+TEST_F(ScanRipSendTest, ClosingTheWindowWhileARequestWaitsForAnAbsentServerEndsTheWait) {
+  Start();
+  server_->Stop();  // the catalogue is away: the search retries without end
+  WhenDuring([&] { return window_->Caption() == catalogue::kWaitingMessage; },
+             [&] { window_->close(); });
+  Find<QLineEdit>("Edit_nom_album_recherche")->setText(QStringLiteral("Saisons"));
+  Click("JvSpeedButton1");
+  ProcessEvents();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+}  // namespace
+}  // namespace qm::test
+
+#include "ScanRipSendTest.moc"

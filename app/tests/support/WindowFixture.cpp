@@ -1,0 +1,147 @@
+#include "app/tests/support/WindowFixture.h"
+
+#include <pugixml.hpp>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/window/QtText.h"
+#include "platform/audio.h"
+
+namespace qm::test {
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* former = std::getenv(name)) {
+    had_ = true;
+    former_ = former;
+  }
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), former_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+std::string XmcdEntry(const std::string& disc_id, const std::string& dtitle,
+                      const std::vector<std::string>& titles) {
+  std::string entry = "# xmcd\r\n#\r\nDISCID=" + disc_id + "\r\nDTITLE=" + dtitle +
+                      "\r\nDYEAR=1998\r\nDGENRE=Classical\r\n";
+  for (size_t i = 0; i < titles.size(); ++i) {
+    entry += "TTITLE" + std::to_string(i) + "=" + titles[i] + "\r\n";
+  }
+  return entry + "EXTD=\r\nPLAYORDER=\r\n";
+}
+
+void WindowFixture::SetUp() {
+  home_env_ = std::make_unique<ScopedEnv>("QM_RIPPER_HOME", home_.path().string());
+  pause_env_ = std::make_unique<ScopedEnv>("QM_RETRY_PAUSE_MS", "20");
+  tmpdir_env_ = std::make_unique<ScopedEnv>("TMPDIR", system_temp_.path().string());
+}
+
+void WindowFixture::TearDown() {
+  window_.reset();
+  server_.reset();
+  cd_images_.reset();
+  tmpdir_env_.reset();
+  pause_env_.reset();
+  home_env_.reset();
+}
+
+void WindowFixture::StartServer(const std::string& seed, const std::filesystem::path& updates) {
+  server_ = std::make_unique<RefServer>(
+      RefServerOptions{.xmcd_dir = xmcd_.path(), .updates_dir = updates, .seed = seed});
+}
+
+void WindowFixture::WriteConfig(const std::string& extra) {
+  const std::string base = server_->BaseUrl();
+  WriteFile(home_.path() / "config.ini",
+            "[Param]\r\nadresse_serveur_qm=" + base + "\r\nserveur_freedb=" + base +
+                "\r\nserveur_musicbrainz=127.0.0.1:" + std::to_string(server_->port()) + "\r\n" +
+                extra);
+}
+
+std::string WindowFixture::InsertDisc(const std::string& seconds) {
+  const auto cue = MakeDiscImage(images_.path(), "disc", {"--seconds", seconds});
+  cd_images_ = std::make_unique<ScopedCdImages>(std::vector<std::filesystem::path>{cue});
+  DWORD drive = 0;
+  BASS_CD_INFO info{};
+  while (BASS_CD_GetInfo(drive, &info) && std::string(info.vendor) != "Image") ++drive;
+  const char* id = BASS_CD_GetID(drive, BASS_CDID_CDDB);
+  return id != nullptr ? id : "";
+}
+
+void WindowFixture::PutXmcd(const std::string& category, const std::string& disc_id,
+                            const std::string& entry) {
+  std::filesystem::create_directories(xmcd_.path() / category);
+  WriteFile(xmcd_.path() / category / disc_id, entry);
+}
+
+void WindowFixture::OpenWindow() {
+  window_ = std::make_unique<window::TForm1>(dialogs_, home_.path(), BinPath("Qm_ripper"));
+  window_->show();
+  ProcessEvents();
+}
+
+void WindowFixture::ProcessEvents() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void WindowFixture::Click(const char* name) { Find<QPushButton>(name)->click(); }
+
+std::vector<std::u16string> WindowFixture::LogLines() const {
+  std::vector<std::u16string> lines;
+  const QString text = Find<QPlainTextEdit>("Memo_log")->toPlainText();
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    // Each line is "<date> <time> - <message>"; the message is what workflows wrote.
+    const qsizetype dash = line.indexOf(QStringLiteral(" - "));
+    lines.push_back(window::ToU16(dash < 0 ? line : line.mid(dash + 3)));
+  }
+  return lines;
+}
+
+bool WindowFixture::Logged(const std::u16string& text) const {
+  for (const auto& line : LogLines()) {
+    if (line == text) return true;
+  }
+  return false;
+}
+
+void WindowFixture::WhenDuring(std::function<bool()> when, std::function<void()> action) {
+  auto* timer = new QTimer(window_.get());
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, when, action] {
+    if (!when()) return;
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start();
+}
+
+std::vector<StoredAlbum> StoredAlbums(const RefServer& server) {
+  pugi::xml_document doc;
+  const std::string xml = server.CatalogueXml();
+  EXPECT_TRUE(doc.load_buffer(xml.data(), xml.size()));
+  std::vector<StoredAlbum> albums;
+  for (const auto& a : doc.child("albums").children("album")) {
+    StoredAlbum album;
+    album.id_album = a.attribute("id_album").value();
+    album.nom_album = a.child_value("nom_album");
+    album.disponible = std::string(a.attribute("disponible").value()) == "1";
+    album.jaquette = a.attribute("jaquette").value();
+    for (const auto& t : a.children("piste")) {
+      album.pistes.push_back({t.attribute("num_piste").as_int(), t.child_value(),
+                              server.DataDir() / t.attribute("fichier").value()});
+    }
+    albums.push_back(album);
+  }
+  return albums;
+}
+
+}  // namespace qm::test

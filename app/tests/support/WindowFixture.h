@@ -1,0 +1,111 @@
+// The real main window on a disc image, with the reference server on loopback as the
+// catalogue, the freedb mirror and the gateway, a program folder of its own, and
+// scripted dialogs. Buttons are clicked as an operator clicks them: the handler runs
+// to its end, with the window's events pumped meanwhile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tests/support/ScriptedDialogs.h"
+#include "app/window/MainWindow.h"
+#include "tests/support/DiscImage.h"
+#include "tests/support/RefServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace qm::test {
+
+// Sets an environment variable for the object's life and restores the former value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string former_;
+};
+
+struct DiscSetup {
+  std::string seconds = "3,2,2.5";  // qm_discimage --seconds
+  std::string disc_id;              // filled: the CDDB disc id the audio layer computes
+  std::string identification;       // filled: the whole CDDB query arguments
+};
+
+// The xmcd entry of an album for a disc id: "artist / album", a year, a genre and titles.
+std::string XmcdEntry(const std::string& disc_id, const std::string& dtitle,
+                      const std::vector<std::string>& titles);
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes config.ini into the program folder (all three servers on the reference server).
+  void WriteConfig(const std::string& extra = "");
+  // Makes the disc image and lists it as the only drive; returns the CDDB identification.
+  std::string InsertDisc(const std::string& seconds);
+  // Puts an xmcd entry on the reference server's freedb side.
+  void PutXmcd(const std::string& category, const std::string& disc_id, const std::string& entry);
+  void StartServer(const std::string& seed, const std::filesystem::path& updates = {});
+
+  // Creates and shows the window, and lets its first activation run.
+  void OpenWindow();
+  void Click(const char* name);
+  template <class W>
+  W* Find(const char* name) const {
+    W* widget = window_->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  bool Enabled(const char* name) const { return Find<QWidget>(name)->isEnabled(); }
+  bool Shown(const char* name) const { return Find<QWidget>(name)->isVisible(); }
+  std::vector<std::u16string> LogLines() const;
+  bool Logged(const std::u16string& text) const;
+  // Runs `action` the first time `when` holds while the window pumps its events.
+  void WhenDuring(std::function<bool()> when, std::function<void()> action);
+  void ProcessEvents();
+
+  std::filesystem::path Temp() const { return home_.path() / "Temp"; }
+  std::filesystem::path TrackFile(int n) const {
+    return Temp() / ("Track" + std::to_string(n) + ".mp3");
+  }
+
+  TempDir system_temp_;  // the update check extracts its archive there
+  TempDir home_;
+  TempDir images_;
+  TempDir xmcd_;
+  std::unique_ptr<ScopedEnv> home_env_;
+  std::unique_ptr<ScopedEnv> pause_env_;
+  std::unique_ptr<ScopedEnv> tmpdir_env_;
+  std::unique_ptr<ScopedCdImages> cd_images_;
+  std::unique_ptr<RefServer> server_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<window::TForm1> window_;
+};
+
+// The stored albums of the reference server: name, availability and tracks.
+struct StoredTrack {
+  int num_piste = 0;
+  std::string titre;
+  std::filesystem::path fichier;  // absolute path of the stored copy
+};
+struct StoredAlbum {
+  std::string id_album;
+  std::string nom_album;
+  bool disponible = false;
+  std::string jaquette;
+  std::vector<StoredTrack> pistes;
+};
+std::vector<StoredAlbum> StoredAlbums(const RefServer& server);
+
+}  // namespace qm::test

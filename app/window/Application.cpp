@@ -1,0 +1,30 @@
+#include "app/window/Application.h"
+
+#include <QApplication>
+
+#include "app/DiscGrabDefs.h"
+#include "app/window/QtDialogs.h"
+#include "app/workflow/ProgramFolder.h"
+#include "app/workflow/Startup.h"
+
+namespace qm::window {
+
+int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& on_shown) {
+  // A missing engine is only recorded here; the next scan or rip reports it.
+  DiscGrabDefs::LoadDiscGrabLibrary();
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf16(workflow::kProgramCaption));
+    QtDialogs dialogs;
+    TForm1 window(dialogs, workflow::DossierProgramme(), workflow::CheminExecutable());
+    dialogs.SetOwner(&window);
+    window.show();
+    if (on_shown) on_shown(window);
+    result = QApplication::exec();
+  }
+  DiscGrabDefs::UnloadDiscGrabLibrary();
+  return result;
+}
+
+}  // namespace qm::window

@@ -1,0 +1,285 @@
+#include "app/window/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLocale>
+#include <QTimer>
+#include <QUrl>
+#include <system_error>
+
+#include "app/DiscGrabDefs.h"
+#include "app/window/Pictures.h"
+#include "app/window/QtText.h"
+#include "app/workflow/CatalogueSearch.h"
+#include "app/workflow/DriveList.h"
+#include "app/workflow/RipWorkflow.h"
+#include "app/workflow/ScanWorkflow.h"
+#include "app/workflow/SendWorkflow.h"
+#include "app/workflow/Startup.h"
+#include "common/TextCodec.h"
+#include "platform/CdTray.h"
+#include "platform/audio.h"
+
+namespace qm::window {
+namespace {
+
+constexpr char16_t kClearTitlesQuestion[] = u"Êtes-vous sûr de vouloir vider la liste de pistes?";
+constexpr int kLogPanelWidth = 400;
+
+QString LogLine(const std::u16string& message) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QLocale locale = QLocale::system();
+  QString text = ToQString(message);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" - ") + text;
+}
+
+}  // namespace
+
+TForm1::TForm1(workflow::Dialogs& dialogs, std::filesystem::path program_folder,
+               std::filesystem::path executable)
+    : dialogs_(dialogs),
+      executable_(std::move(executable)),
+      instance_lock_(program_folder) {
+  state_.dossier_programme = std::move(program_folder);
+  setWindowTitle(ToQString(workflow::kProgramCaption));
+  CreerComposants();
+  ResetGrid();
+  state_.chem_temporaire = state_.dossier_programme / "Temp";
+  std::error_code ignored;
+  std::filesystem::create_directories(state_.chem_temporaire, ignored);
+  lister_lecteurs_cd();
+  state_.var_url_serveur = workflow::lire_config(state_.ConfigIni());
+  ConnecterEvenements();
+  chooser_ = new TForm_liste_album_freedb(this);
+}
+
+TForm1::~TForm1() {
+  if (state_.handle_ripper != nullptr) {
+    DiscGrabDefs::DiscGrab_Free(state_.handle_ripper);
+    state_.handle_ripper = nullptr;
+  }
+  BASS_Free();
+}
+
+workflow::WorkflowContext TForm1::Context() {
+  return {state_, *this, dialogs_, *chooser_, cancel_};
+}
+
+void TForm1::ConnecterEvenements() {
+  const auto on = [this](QPushButton* button, std::function<void()> body) {
+    connect(button, &QPushButton::clicked, this, [this, body] { RunHandler(body); });
+  };
+  on(btn_scanner_cd, [this] { workflow::btn_scanner_cdClick(Context(), this); });
+  on(btn_rip_cd, [this] { workflow::btn_rip_cdClick(Context(), this); });
+  on(Btn_envoi_piste, [this] { workflow::Btn_envoi_pisteClick(Context()); });
+  on(btn_stop, [this] { workflow::btn_stopClick(Context()); });
+  on(btn_stopper_envoi, [this] { workflow::btn_stopClick(Context()); });
+  on(JvSpeedButton1, [this] { workflow::JvSpeedButton1Click(Context()); });
+  on(Btn_creer_nouvel_album, [this] { Btn_creer_nouvel_albumClick(); });
+  on(btn_vider_piste, [this] { btn_vider_pisteClick(); });
+  on(btn_vider_liste_piste, [this] { ResetGrid(); });
+  on(Button1, [this] { Button1Click(); });
+  on(Button4, [this] { Button4Click(); });
+  connect(ComboBoxEx_liste_album, &QComboBox::currentIndexChanged, this,
+          [this] { RunHandler([this] { workflow::ComboBoxEx_liste_albumChange(Context()); }); });
+}
+
+void TForm1::RunHandler(const std::function<void()>& body) {
+  ++handlers_running_;
+  try {
+    body();
+  } catch (const catalogue::RequestCancelled&) {
+    // The program is closing: the handler ends without a word.
+  } catch (const std::exception& error) {
+    dialogs_.ShowMessage(text::DecodeUtf8(error.what()));
+  }
+  --handlers_running_;
+  if (handlers_running_ == 0 && close_pending_) {
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (activated_) return;
+  activated_ = true;
+  QTimer::singleShot(0, this, [this] { RunHandler([this] { FormActivate(); }); });
+}
+
+void TForm1::FormActivate() {
+  if (workflow::FormActivate(Context(), instance_lock_, executable_) ==
+      workflow::Activation::kEnd) {
+    TerminateApplication();
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (handlers_running_ > 0) {
+    // A rip, a send or a request is under way: stop it, end any wait, and close once
+    // the interrupted handler has returned.
+    close_pending_ = true;
+    cancel_.Cancel();
+    workflow::btn_stopClick(Context());
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TForm1::TerminateApplication() {
+  close_pending_ = true;
+  if (handlers_running_ == 0) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::lister_lecteurs_cd() {
+  state_.list_drive_lettre.clear();
+  ComboBoxDrives->clear();
+  const QIcon icon = IconeLecteur();
+  for (const workflow::Lecteur& drive : workflow::lister_lecteurs_cd()) {
+    ComboBoxDrives->addItem(icon, ToQString(drive.libelle));
+    state_.list_drive_lettre.push_back(drive.lettre);
+  }
+  if (state_.list_drive_lettre.empty()) {
+    // Shown once the window is up, so that the box has an owner to sit on.
+    QTimer::singleShot(0, this, [this] { dialogs_.ShowError(workflow::kNoDriveMessage); });
+  }
+  ComboBoxDrives->setCurrentIndex(ComboBoxDrives->count() > 0 ? 0 : -1);
+}
+
+// --- The window's own small buttons ---
+
+void TForm1::btn_vider_pisteClick() {
+  if (!dialogs_.Confirm(kClearTitlesQuestion)) return;
+  state_.album_en_cours.liste_pistes.clear();
+  ShowGrid(workflow::afficher_liste_pistes(state_.album_en_cours, GridRowCount()));
+}
+
+void TForm1::Button1Click() {
+  Panel_log->setFixedWidth(Panel_log->width() <= 0 ? kLogPanelWidth : 0);
+}
+
+void TForm1::Button4Click() {
+  const int drive = SelectedDrive();
+  if (drive < 0 || static_cast<size_t>(drive) >= state_.list_drive_lettre.size()) return;
+  platform::CloseCdTray(state_.list_drive_lettre[static_cast<size_t>(drive)]);
+}
+
+void TForm1::Btn_creer_nouvel_albumClick() {
+  if (const auto url = workflow::Btn_creer_nouvel_albumClick(Context())) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)));
+  }
+}
+
+// --- WindowView ---
+
+void TForm1::ajouter_log(const std::u16string& message) {
+  Memo_log->appendPlainText(LogLine(message));
+}
+
+std::u16string TForm1::Caption() const { return ToU16(windowTitle()); }
+
+void TForm1::SetCaption(const std::u16string& caption) { setWindowTitle(ToQString(caption)); }
+
+void TForm1::SetStatusText(const std::u16string& text) {
+  const QString message = ToQString(text);
+  if (StatusBar1->currentMessage() != message) StatusBar1->showMessage(message);
+}
+
+std::u16string TForm1::SearchedName() const { return ToU16(Edit_nom_album_recherche->text()); }
+
+void TForm1::SetRipButtonEnabled(bool enabled) { btn_rip_cd->setEnabled(enabled); }
+
+int TForm1::SelectedAlbumIndex() const { return ComboBoxEx_liste_album->currentIndex(); }
+
+void TForm1::SetBarcodes(const std::vector<std::u16string>& barcodes) {
+  lstCodeBarre->clear();
+  for (const auto& code : barcodes) lstCodeBarre->addItem(ToQString(code));
+}
+
+void TForm1::SetCoverSearchText(const std::u16string& text) { Edit1->setText(ToQString(text)); }
+
+void TForm1::ViderLog() { Memo_log->clear(); }
+
+void TForm1::SetSearchedName(const std::u16string& name) {
+  Edit_nom_album_recherche->setText(ToQString(name));
+}
+
+void TForm1::EffacerJaquette() { imgCover->setPixmap(QPixmap()); }
+
+void TForm1::SetAlbumNames(const std::vector<std::u16string>& names) {
+  const QSignalBlocker quiet(ComboBoxEx_liste_album);
+  ComboBoxEx_liste_album->clear();
+  for (const auto& name : names) ComboBoxEx_liste_album->addItem(ToQString(name));
+  ComboBoxEx_liste_album->setCurrentIndex(names.empty() ? -1 : 0);
+}
+
+int TForm1::AlbumCount() const { return ComboBoxEx_liste_album->count(); }
+
+int TForm1::SelectedDrive() const { return ComboBoxDrives->currentIndex(); }
+
+bool TForm1::EjectAtEnd() const { return CheckBox_open_cd->isChecked(); }
+
+void TForm1::ResetGrid() {
+  JvStringGrid2->clearContents();
+  JvStringGrid2->setRowCount(0);
+}
+
+void TForm1::ShowGrid(const workflow::GrilleDePistes& grid) {
+  JvStringGrid2->clearContents();
+  JvStringGrid2->setRowCount(grid.row_count - 1);
+  for (size_t i = 0; i < grid.lignes.size(); ++i) {
+    const int row = static_cast<int>(i);
+    JvStringGrid2->setItem(row, 0, new QTableWidgetItem(ToQString(grid.lignes[i].numero)));
+    JvStringGrid2->setItem(row, 1, new QTableWidgetItem(ToQString(grid.lignes[i].titre)));
+  }
+}
+
+int TForm1::GridRowCount() const { return JvStringGrid2->rowCount() + 1; }
+
+std::u16string TForm1::GridTitle(int row) const {
+  const QTableWidgetItem* item = JvStringGrid2->item(row - 1, 1);
+  return item != nullptr ? ToU16(item->text()) : std::u16string();
+}
+
+void TForm1::SetSendButtonEnabled(bool enabled) { Btn_envoi_piste->setEnabled(enabled); }
+
+void TForm1::ShowRipPanel(bool shown) {
+  Panel_rip->setVisible(shown);
+  if (shown) Panel_rip->raise();
+}
+
+void TForm1::SetRipStopEnabled(bool enabled) { btn_stop->setEnabled(enabled); }
+
+void TForm1::ShowSendPanel(bool shown) {
+  Panel_envoi_en_cours->setVisible(shown);
+  if (shown) Panel_envoi_en_cours->raise();
+}
+
+void TForm1::SetSendStopEnabled(bool enabled) { btn_stopper_envoi->setEnabled(enabled); }
+
+void TForm1::SetBusyCursor(bool busy) {
+  if (busy == busy_cursor_) return;
+  busy_cursor_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TForm1::SetRipProgress(uint32_t track_percent, uint32_t disc_percent) {
+  ProgressBar1->setValue(static_cast<int>(track_percent));
+  ProgressBar2->setValue(static_cast<int>(disc_percent));
+}
+
+void TForm1::SetSendProgress(int position, int maximum) {
+  ProgressBar3->setMaximum(maximum);
+  ProgressBar3->setValue(position);
+}
+
+}  // namespace qm::window

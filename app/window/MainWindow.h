@@ -1,0 +1,150 @@
+// The main window `TForm1`: a thin shell. It builds the controls, shows what the
+// workflows tell it through WindowView, and forwards every click to the workflow
+// functions of app/workflow. Each handler runs inside RunHandler, which shows the
+// text of any error that escapes it and ends the program cleanly when the window was
+// closed while the handler was working.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/catalogue/HttpClient.h"
+#include "app/window/AlbumChooserDialog.h"
+#include "app/window/QtMessagePump.h"
+#include "app/workflow/InstanceLock.h"
+#include "app/workflow/WindowView.h"
+#include "app/workflow/WorkflowContext.h"
+
+namespace qm::window {
+
+class TForm1 : public QWidget, public workflow::WindowView {
+  Q_OBJECT
+
+ public:
+  // `FormCreate`: the controls, the temporary folder, the drive list, the settings.
+  TForm1(workflow::Dialogs& dialogs, std::filesystem::path program_folder,
+         std::filesystem::path executable);
+  ~TForm1() override;
+
+  workflow::RipperState& State() { return state_; }
+  workflow::WorkflowContext Context();
+
+  // WindowView.
+  void ajouter_log(const std::u16string& message) override;
+  std::u16string Caption() const override;
+  void SetCaption(const std::u16string& caption) override;
+  void SetStatusText(const std::u16string& text) override;
+  std::u16string SearchedName() const override;
+  void SetRipButtonEnabled(bool enabled) override;
+  int SelectedAlbumIndex() const override;
+  void SetBarcodes(const std::vector<std::u16string>& barcodes) override;
+  void SetCoverSearchText(const std::u16string& text) override;
+  void ViderLog() override;
+  void SetSearchedName(const std::u16string& name) override;
+  void EffacerJaquette() override;
+  void SetAlbumNames(const std::vector<std::u16string>& names) override;
+  int AlbumCount() const override;
+  int SelectedDrive() const override;
+  bool EjectAtEnd() const override;
+  void ResetGrid() override;
+  void ShowGrid(const workflow::GrilleDePistes& grid) override;
+  int GridRowCount() const override;
+  std::u16string GridTitle(int row) const override;
+  void SetSendButtonEnabled(bool enabled) override;
+  void ShowRipPanel(bool shown) override;
+  void SetRipStopEnabled(bool enabled) override;
+  void ShowSendPanel(bool shown) override;
+  void SetSendStopEnabled(bool enabled) override;
+  void SetBusyCursor(bool busy) override;
+  void SetRipProgress(uint32_t track_percent, uint32_t disc_percent) override;
+  void SetSendProgress(int position, int maximum) override;
+  void TerminateApplication() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Building the controls (MainWindowLayout.cpp).
+  void CreerComposants();
+  QWidget* CreerBandeau();
+  void CreerPanneauxSuperposes(QWidget* bandeau);
+  QWidget* CreerColonneGauche();
+  QWidget* CreerPages();
+  QWidget* CreerPagePistes();
+  QWidget* CreerPageJaquette();
+  void ConnecterEvenements();
+
+  void lister_lecteurs_cd();
+  void FormActivate();
+  void RunHandler(const std::function<void()>& body);
+
+  // Handlers of the window's own small buttons.
+  void btn_vider_pisteClick();
+  void Button1Click();
+  void Button4Click();
+  void Btn_creer_nouvel_albumClick();
+
+  workflow::Dialogs& dialogs_;
+  std::filesystem::path executable_;
+  workflow::RipperState state_;
+  workflow::InstanceLock instance_lock_;
+  catalogue::CancelSignal cancel_;
+  QtMessagePump pump_;
+  TForm_liste_album_freedb* chooser_ = nullptr;
+
+  int handlers_running_ = 0;
+  bool close_pending_ = false;
+  bool activated_ = false;
+  bool busy_cursor_ = false;
+
+  // Top band.
+  QComboBox* ComboBoxDrives = nullptr;
+  QPushButton* btn_scanner_cd = nullptr;
+  QPushButton* btn_rip_cd = nullptr;
+  QPushButton* Btn_envoi_piste = nullptr;
+  QPushButton* Button4 = nullptr;
+  QCheckBox* CheckBox_open_cd = nullptr;
+  QWidget* Panel_rip = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QProgressBar* ProgressBar2 = nullptr;
+  QPushButton* btn_stop = nullptr;
+  QWidget* Panel_envoi_en_cours = nullptr;
+  QProgressBar* ProgressBar3 = nullptr;
+  QPushButton* btn_stopper_envoi = nullptr;
+  // Left column.
+  QLineEdit* Edit_nom_album_recherche = nullptr;
+  QPushButton* JvSpeedButton1 = nullptr;
+  QComboBox* ComboBoxEx_liste_album = nullptr;
+  QPushButton* Btn_creer_nouvel_album = nullptr;
+  QListWidget* lstCodeBarre = nullptr;
+  QLabel* imgCover = nullptr;
+  QPushButton* btn_rechercher_jaquette = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* btn_vider_liste_piste = nullptr;
+  // Pages.
+  QTabWidget* JvPageControl1 = nullptr;
+  QPushButton* btn_vider_piste = nullptr;
+  QTableWidget* JvStringGrid2 = nullptr;
+  QWidget* Panel_log = nullptr;
+  QPlainTextEdit* Memo_log = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+};
+
+}  // namespace qm::window

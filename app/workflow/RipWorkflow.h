@@ -1,0 +1,24 @@
+// Step 2, "2> Ripper le CD": every track of the disc in the selected drive becomes
+// Temp/Track<n>.mp3 through the engine and `lame`, with the track's and the disc's
+// progress shown; the stop button ends it after the current block.
+#pragma once
+
+#include <string>
+
+#include "app/workflow/WorkflowContext.h"
+
+namespace qm::workflow {
+
+// The encoder command line; the engine puts each track's output path in place of {o}.
+inline constexpr char16_t kEncoderCommandLine[] = u"lame --alt-preset 320 -r - \"{o}\"";
+
+// Temp/Track<n>.mp3 for track n, counted from 1.
+std::u16string CheminPiste(const std::filesystem::path& chem_temporaire, int n);
+
+void btn_rip_cdClick(const WorkflowContext& ctx, void* window);
+
+// Both stop buttons: asks a running rip and a running send to stop. The interrupted
+// handler finishes the work when control comes back to it.
+void btn_stopClick(const WorkflowContext& ctx);
+
+}  // namespace qm::workflow

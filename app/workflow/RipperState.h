@@ -1,0 +1,42 @@
+// What the main window keeps between its handlers: the album being processed, the
+// catalogue albums of the last search, the drives, the folders and the flags that
+// keep a second workflow from starting while one runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/catalogue/AlbumQM.h"
+#include "app/cddb/Album.h"
+#include "engine/DiscGrab.h"
+#include "tags/ID3v1Tag.h"
+#include "tags/ID3v2Tag.h"
+
+namespace qm::workflow {
+
+struct RipperState {
+  std::filesystem::path dossier_programme;  // config.ini, Temp, marker file
+  std::string num_version_actuel;           // the executable's file version
+  cddb::Album album_en_cours;
+  std::string var_url_serveur;              // adresse_serveur_qm of config.ini
+  std::vector<std::string> list_drive_lettre;  // device or image path of each drive
+  std::filesystem::path chem_temporaire;    // dossier_programme / "Temp"
+  catalogue::TabAlbumQM tableau_album;      // entry i is item i of the album combo box
+
+  bool bool_stop = false;                 // the last rip was stopped by the operator
+  bool bool_scan_en_cours = false;        // a rip runs
+  bool bool_stopper_envoi_piste = false;  // the operator asked the send to stop
+  bool bool_envoi_en_cours = false;       // a send runs
+
+  TDiscGrabHandle handle_ripper = nullptr;  // the ripper object of the running rip
+
+  // The two tag objects that the send reuses for every track.
+  tags::TID3v1Tag tag_id3v1;
+  tags::TID3v2Tag tag_id3v2;
+
+  std::filesystem::path ConfigIni() const { return dossier_programme / "config.ini"; }
+  bool WorkflowRunning() const { return bool_scan_en_cours || bool_envoi_en_cours; }
+};
+
+}  // namespace qm::workflow

@@ -1,0 +1,18 @@
+// Step 1, "1> Scanner le CD": clears what the previous disc left, reads the disc's
+// CDDB identification, looks it up (freedb mirror, then the gateway, the chooser
+// for several matches), and searches the catalogue for albums of the name found.
+#pragma once
+
+#include "app/workflow/WorkflowContext.h"
+
+namespace qm::workflow {
+
+inline constexpr char16_t kScanStartLine[] = u"*****************************************";
+
+// `window` is handed to the audio layer's initialisation.
+void btn_scanner_cdClick(const WorkflowContext& ctx, void* window);
+
+// The album combo box refilled from `tableau_album`, its first item selected.
+void RemplirListeAlbums(const WorkflowContext& ctx);
+
+}  // namespace qm::workflow

@@ -1,0 +1,36 @@
+// The program's start: reading the catalogue address (`lire_config`) when the window
+// is created, and the first activation (`FormActivate`): one copy per program folder,
+// the address check, the version in the caption, and the update check that hands
+// over to the update program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/workflow/InstanceLock.h"
+#include "app/workflow/WorkflowContext.h"
+
+namespace qm::workflow {
+
+inline constexpr char16_t kProgramCaption[] = u"Quavermill Ripper";
+inline constexpr char16_t kNoServerAddressMessage[] =
+    u"Erreur l'adresse du serveur n'a pas été saisie dans le fichier config.ini.";
+
+// adresse_serveur_qm of section "Param" of config.ini; empty when missing.
+std::string lire_config(const std::filesystem::path& config_ini);
+
+enum class Activation {
+  kContinue,  // the window goes on running
+  kEnd,       // the application ends (a second copy, no address, an update)
+};
+
+// Runs once, at the window's first activation. `executable` is the running program,
+// whose version goes into the caption.
+Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
+                        const std::filesystem::path& executable);
+
+// Starts the update program detached, with its two arguments; false when it could
+// not be started.
+bool LancerMiseAJour(const std::filesystem::path& updater, const std::string& version);
+
+}  // namespace qm::workflow

@@ -1,0 +1,38 @@
+#include "app/workflow/TrackGrid.h"
+
+#include <filesystem>
+
+#include "common/TextCodec.h"
+
+namespace qm::workflow {
+namespace {
+
+std::u16string FileNameOf(const std::u16string& path) {
+  return text::DecodeUtf8(std::filesystem::path(text::EncodeUtf8(path)).filename().string());
+}
+
+std::u16string Decimal(size_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+GrilleDePistes afficher_liste_pistes(const cddb::Album& album, int current_row_count) {
+  const auto& files = album.liste_fichier_pistes;
+  GrilleDePistes grid;
+  if (files.empty()) {
+    grid.row_count = current_row_count < 1 ? 1 : current_row_count;
+    grid.lignes.resize(static_cast<size_t>(grid.row_count - 1));
+    return grid;
+  }
+  grid.row_count = static_cast<int>(files.size()) + 1;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::u16string title =
+        i < album.liste_pistes.size() ? album.liste_pistes[i] : FileNameOf(files[i]);
+    grid.lignes.push_back({Decimal(i + 1), title});
+  }
+  return grid;
+}
+
+}  // namespace qm::workflow

@@ -1,0 +1,56 @@
+// What the workflows need of the main window: its controls, as small operations.
+// The window implements it; the workflows never touch a widget themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/catalogue/WindowPorts.h"
+#include "app/workflow/TrackGrid.h"
+
+namespace qm::workflow {
+
+class WindowView : public catalogue::Journal,
+                   public catalogue::WindowCaption,
+                   public catalogue::StatusBar,
+                   public catalogue::SearchControls,
+                   public catalogue::AlbumChoiceControls {
+ public:
+  // The log `Memo_log`.
+  virtual void ViderLog() = 0;
+
+  // The left column: the searched album name, the cover, the album combo box (its
+  // items replaced and the first one selected, without a change event).
+  virtual void SetSearchedName(const std::u16string& name) = 0;
+  virtual void EffacerJaquette() = 0;
+  virtual void SetAlbumNames(const std::vector<std::u16string>& names) = 0;
+  virtual int AlbumCount() const = 0;
+
+  // The drive combo box (-1 when empty) and the eject check box.
+  virtual int SelectedDrive() const = 0;
+  virtual bool EjectAtEnd() const = 0;
+
+  // The track grid: reset to its header row, shown from a grid model, read.
+  virtual void ResetGrid() = 0;
+  virtual void ShowGrid(const GrilleDePistes& grid) = 0;
+  virtual int GridRowCount() const = 0;  // header row included
+  virtual std::u16string GridTitle(int row) const = 0;
+
+  // The step buttons (the rip button is SetRipButtonEnabled) and the overlay panels.
+  virtual void SetSendButtonEnabled(bool enabled) = 0;
+  virtual void ShowRipPanel(bool shown) = 0;
+  virtual void SetRipStopEnabled(bool enabled) = 0;
+  virtual void ShowSendPanel(bool shown) = 0;
+  virtual void SetSendStopEnabled(bool enabled) = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
+
+  // Progress: the rip's two bars (0 to 100), the send's bar.
+  virtual void SetRipProgress(uint32_t track_percent, uint32_t disc_percent) = 0;
+  virtual void SetSendProgress(int position, int maximum) = 0;
+
+  // Asks the application to end once the running handler has returned.
+  virtual void TerminateApplication() = 0;
+};
+
+}  // namespace qm::workflow

@@ -88,8 +88,14 @@ int32_t TID3v2Tag::SaveToOpenFile(TFileStream& file, const std::filesystem::path
   // What SaveToStream would refuse is refused before the chunk list changes.
   if (MajorVersion != 3 && MajorVersion != 4) return ID3v2Result::NotSupportedVersion;
   const uint32_t chunk_size = FindTagChunk(file, kind);
-  // A tag never reaches beyond its chunk, whatever its header claims.
-  const int64_t old_size = chunk_size != 0 ? std::min<int64_t>(ProbeExistingTag(file), chunk_size) : 0;
+  // A tag never reaches beyond its chunk, whatever its header claims. A tag chunk
+  // that holds no readable tag is still the tag's place, as far as the file
+  // reaches: a second tag chunk after it would never be read.
+  const int64_t probed = chunk_size != 0 ? ProbeExistingTag(file) : 0;
+  const int64_t old_size =
+      chunk_size == 0 ? 0
+      : probed > 0    ? std::min<int64_t>(probed, chunk_size)
+                      : std::min<int64_t>(chunk_size, file.Size() - file.Position());
   if (old_size >= new_size) return SaveToStream(file, old_size - new_size);
   if (CalculateTagSize(PaddingToWrite) - 10 > kMaxTagBodySize) return ID3v2Result::TagDoesNotFit;
   const int32_t rc = old_size > 0

@@ -238,7 +238,7 @@ TEST(ID3v2Fuzz, MutatedLyricsAndId3v1) {
 }
 
 // Container files with damaged chunk lists: a save either refuses or leaves a
-// file from which the tag loads again.
+// file from which the saved tag loads again.
 TEST(ID3v2Fuzz, SavingIntoDamagedContainers) {
   qm::test::TempDir dir;
   std::mt19937 rng(99);
@@ -254,10 +254,9 @@ TEST(ID3v2Fuzz, SavingIntoDamagedContainers) {
     const int32_t rc = tag.SaveToFile(path);
     if (rc != 0) continue;
     TID3v2Tag loaded;
-    const int32_t load_rc = loaded.LoadFromFile(path);
-    // A damaged file may hold an earlier tag chunk that shadows the new one.
-    if (load_rc == 0 && loaded.FrameExists(u"TIT2") >= 0 && loaded.FrameCount == 1) continue;
-    EXPECT_TRUE(load_rc == 0 || load_rc == 1) << i;
+    ASSERT_EQ(loaded.LoadFromFile(path), 0) << "mutation " << i << " saved with success";
+    ASSERT_EQ(loaded.FrameCount, 1) << i;
+    EXPECT_EQ(Body(*loaded.Frames[0]), B({0, 'f', 'u', 'z', 'z'})) << i;
   }
 }
 

@@ -4,7 +4,6 @@
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +13,6 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace qm::test {
 
@@ -38,20 +35,6 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
   if (o.max_body > 0) args.insert(args.end(), {"--max-body", std::to_string(o.max_body)});
   for (const std::string& user : o.cddb_users) args.insert(args.end(), {"--cddb-user", user});
   return args;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, int stdout_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
-  return pid;
 }
 
 // Reads the first line the server prints: its port.
@@ -156,7 +139,7 @@ RefServer::RefServer(RefServerOptions options) : temp_(std::make_unique<TempDir>
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   try {
-    pid_ = Spawn(Arguments(options, data_dir_, seed_file), fds[1]);
+    pid_ = SpawnChild(Arguments(options, data_dir_, seed_file), {-1, fds[1], -1});
     close(fds[1]);
     fds[1] = -1;
     port_ = ReadPort(fds[0]);

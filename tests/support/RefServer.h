@@ -1,6 +1,7 @@
 // Runs build/bin/qm_refserver, the reference catalogue, CDDB and update server,
 // for one test: on a free loopback port, with a temporary data folder unless
-// one is given, and stops it with SIGTERM when the object goes away.
+// one is given, and stops it with SIGTERM when the object goes away (and with
+// SIGKILL when the test program ends without that).
 //
 //   qm::test::RefServer server({.seed = "album Les Quatre Saisons\nbarcode 123\n"});
 //   Get(server.BaseUrl() + "/application/ripper/audio_fonction_ripper.php?op=...");

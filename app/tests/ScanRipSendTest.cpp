@@ -113,8 +113,9 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
 
   // Rip: during it the panel covers the steps; after it the grid has one row per track.
   bool seen_running = false;
-  WhenDuring([&] { return window_->State().bool_scan_en_cours; }, [&] {
-    seen_running = Shown("Panel_rip") && Enabled("btn_stop") && !Enabled("btn_rip_cd");
+  WhenProgress("ProgressBar2", [](int v) { return v > 0; }, [&] {
+    seen_running = window_->State().bool_scan_en_cours && Shown("Panel_rip") &&
+                   Enabled("btn_stop") && !Enabled("btn_rip_cd");
   });
   Click("btn_rip_cd");
   EXPECT_TRUE(seen_running);
@@ -137,9 +138,9 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
   const std::string cover(2000, '\x5a');
   WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0" + cover);
   bool seen_sending = false;
-  WhenDuring([&] { return window_->State().bool_envoi_en_cours; }, [&] {
-    seen_sending = Shown("Panel_envoi_en_cours") && Enabled("btn_stopper_envoi") &&
-                   !Enabled("Btn_envoi_piste");
+  WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] {
+    seen_sending = window_->State().bool_envoi_en_cours && Shown("Panel_envoi_en_cours") &&
+                   Enabled("btn_stopper_envoi") && !Enabled("Btn_envoi_piste");
   });
   Click("Btn_envoi_piste");
   EXPECT_TRUE(seen_sending);
@@ -213,7 +214,7 @@ TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
   Click("btn_scanner_cd");
   window_->ShowGrid(workflow::afficher_liste_pistes(window_->State().album_en_cours, 5));
   int rows_right_after_stop = -1;
-  WhenDuring([&] { return Find<QProgressBar>("ProgressBar2")->value() > 0; }, [&] {
+  WhenProgress("ProgressBar2", [](int v) { return v > 0; }, [&] {
     Click("btn_stop");
     rows_right_after_stop = window_->GridRowCount();
   });
@@ -237,7 +238,7 @@ TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
 
 TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperatorSaysSo) {
   // Sectors 75-89 of track 1, and 220-229 across the end of track 1 (225 sectors long).
-  ScopedEnv damage("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=75-89,220-229");
+  environment_.Set("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=75-89,220-229");
   Start();
   ScanAndRip();
   const std::u16string line1 =
@@ -273,8 +274,7 @@ TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvaila
   Start();
   ScanAndRip();
   WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0jpeg");
-  WhenDuring([&] { return Find<QProgressBar>("ProgressBar3")->value() == 2; },
-             [&] { Click("btn_stopper_envoi"); });
+  WhenProgress("ProgressBar3", [](int v) { return v == 2; }, [&] { Click("btn_stopper_envoi"); });
   Click("Btn_envoi_piste");
   EXPECT_TRUE(Logged(u"Demande d'arrêt de l'envoi des pistes pris en compte."));
   EXPECT_TRUE(Logged(u"Arrêt de l'envoi des pistes."));
@@ -346,8 +346,7 @@ TEST_F(ScanRipSendTest, OneSendKeepsToTheAlbumSelectedWhenItStarted) {
   ScanAndRip();
   auto* albums = Find<QComboBox>("ComboBoxEx_liste_album");
   ASSERT_EQ(albums->count(), 2);
-  WhenDuring([&] { return Find<QProgressBar>("ProgressBar3")->value() == 1; },
-             [&] { albums->setCurrentIndex(1); });
+  WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] { albums->setCurrentIndex(1); });
   Click("Btn_envoi_piste");
   const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
   ASSERT_EQ(stored.size(), 2u);
@@ -390,20 +389,21 @@ TEST_F(ScanRipSendTest, SearchingAgainAndChoosingAnAlbumShowItsBarcodes) {
 TEST_F(ScanRipSendTest, ClosingTheWindowDuringASendStopsAfterTheTrackAndCloses) {
   Start();
   ScanAndRip();
-  WhenDuring([&] { return window_->State().bool_envoi_en_cours; }, [&] { window_->close(); });
+  // Closed once track 1 is tagged, before its upload: the upload is cut off at once.
+  WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] { window_->close(); });
   Click("Btn_envoi_piste");
   ProcessEvents();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_FALSE(window_->State().bool_envoi_en_cours);
-  EXPECT_LE(StoredAlbums(*server_)[0].pistes.size(), 1u);
+  EXPECT_TRUE(StoredAlbums(*server_)[0].pistes.empty());
+  EXPECT_FALSE(Logged(u"Btn_envoi_pisteClick 1 " + window::ToU16(QString::fromStdString(TrackFile(2).string()))));
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(ScanRipSendTest, ClosingTheWindowDuringARipStopsItAndCloses) {
   Start();
   Click("btn_scanner_cd");
-  WhenDuring([&] { return Find<QProgressBar>("ProgressBar2")->value() > 0; },
-             [&] { window_->close(); });
+  WhenProgress("ProgressBar2", [](int v) { return v > 0; }, [&] { window_->close(); });
   Click("btn_rip_cd");
   ProcessEvents();
   EXPECT_FALSE(window_->isVisible());

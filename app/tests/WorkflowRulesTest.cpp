@@ -110,7 +110,8 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
   TempDir a;
   TempDir b;
   TempDir runtime;  // where the lock files go
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  test::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", runtime.path().string());
   auto first = std::make_unique<InstanceLock>(a.path());
   EXPECT_FALSE(first->instance_deja_lancee());
   InstanceLock second(a.path());
@@ -120,7 +121,6 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
   first.reset();  // the first copy ends: the folder is free again
   InstanceLock third(a.path());
   EXPECT_FALSE(third.instance_deja_lancee());
-  unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

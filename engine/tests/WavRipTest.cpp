@@ -69,12 +69,12 @@ TEST_F(WavRipTest, TrackModeWritesOneExactWavPerTrack) {
 
 TEST_F(WavRipTest, UnreadableSectorsKeepEveryWavAtItsLengthWithSilenceInTheirPlace) {
   // Sectors 70-79 straddle tracks 1 and 2; 230-234 end the disc.
-  const std::string value = disc_->cue().string() + "=70-79,230-234";
-  setenv("QM_CD_UNREADABLE", value.c_str(), 1);
+  test::ScopedEnvironment environment;
+  environment.Set("QM_CD_UNREADABLE", disc_->cue().string() + "=70-79,230-234");
   ASSERT_EQ(dg::DiscGrab_SetParams(ripper_, Params(false, 1)), -1);
   const auto names = AddTrackNames(3, "wav");
   ASSERT_EQ(dg::DiscGrab_Ripp(ripper_), -1);
-  unsetenv("QM_CD_UNREADABLE");
+  environment.Restore();
   const std::string kSector(test::kSectorBytes, '\0');
   const auto silence = [&](uint32_t sectors) {
     std::string s;

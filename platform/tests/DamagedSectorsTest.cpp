@@ -3,8 +3,6 @@
 // track. Damage is simulated on disc images with QM_CD_UNREADABLE.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/ReadDamage.h"
 #include "platform/tests/AudioFixture.h"
 
@@ -23,13 +21,8 @@ class DamagedSectorsTest : public AudioFixture {
     disc_.reset();  // its drive list is restored before the next one is made
     disc_ = std::make_unique<test::InsertedDisc>(dir_.path(),
                                                  std::vector<std::string>{"--sectors", "100,80,120"});
-    const std::string value = disc_->cue().string() + "=" + ranges;
-    setenv("QM_CD_UNREADABLE", value.c_str(), 1);
+    environment_.Set("QM_CD_UNREADABLE", disc_->cue().string() + "=" + ranges);
     bin_ = test::ReadFile(dir_ / "disc.bin");
-  }
-  void TearDown() override {
-    unsetenv("QM_CD_UNREADABLE");
-    AudioFixture::TearDown();
   }
 
   std::string Track(uint32_t track) {
@@ -49,6 +42,7 @@ class DamagedSectorsTest : public AudioFixture {
     return bytes;
   }
 
+  test::ScopedEnvironment environment_;
   std::unique_ptr<test::InsertedDisc> disc_;
   std::string bin_;
 };
@@ -83,13 +77,12 @@ TEST_F(DamagedSectorsTest, ANewStreamOfATrackStartsItsRecordAfreshAndMalformedLi
   Track(0);
   EXPECT_EQ(platform::SecteursIllisibles(disc_->drive(), 0).size(), 1u);
   for (const char* malformed : {"12-10", "a-b", "10-", "-3"}) {
-    const std::string value = disc_->cue().string() + "=" + malformed;
-    setenv("QM_CD_UNREADABLE", value.c_str(), 1);
+    environment_.Set("QM_CD_UNREADABLE", disc_->cue().string() + "=" + malformed);
     EXPECT_TRUE(Track(0) == Expected(0, {})) << malformed;
     EXPECT_TRUE(platform::SecteursIllisibles(disc_->drive(), 0).empty()) << malformed;
   }
   // Another image's entry does not touch this one.
-  setenv("QM_CD_UNREADABLE", "/elsewhere/disc.cue=0-99", 1);
+  environment_.Set("QM_CD_UNREADABLE", "/elsewhere/disc.cue=0-99");
   EXPECT_TRUE(Track(0) == Expected(0, {}));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTimer>
 #include <cstdlib>
 
@@ -11,22 +12,6 @@
 #include "platform/audio.h"
 
 namespace qm::test {
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-  if (const char* former = std::getenv(name)) {
-    had_ = true;
-    former_ = former;
-  }
-  setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (had_) {
-    setenv(name_.c_str(), former_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
 
 std::string XmcdEntry(const std::string& disc_id, const std::string& dtitle,
                       const std::vector<std::string>& titles) {
@@ -39,20 +24,17 @@ std::string XmcdEntry(const std::string& disc_id, const std::string& dtitle,
 }
 
 void WindowFixture::SetUp() {
-  home_env_ = std::make_unique<ScopedEnv>("QM_RIPPER_HOME", home_.path().string());
-  pause_env_ = std::make_unique<ScopedEnv>("QM_RETRY_PAUSE_MS", "20");
-  tmpdir_env_ = std::make_unique<ScopedEnv>("TMPDIR", system_temp_.path().string());
-  runtime_env_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", system_temp_.path().string());
+  environment_.Set("QM_RIPPER_HOME", home_.path().string());
+  environment_.Set("QM_RETRY_PAUSE_MS", "20");
+  environment_.Set("TMPDIR", system_temp_.path().string());
+  environment_.Set("XDG_RUNTIME_DIR", system_temp_.path().string());
 }
 
 void WindowFixture::TearDown() {
   window_.reset();
   server_.reset();
   cd_images_.reset();
-  runtime_env_.reset();
-  tmpdir_env_.reset();
-  pause_env_.reset();
-  home_env_.reset();
+  environment_.Restore();
 }
 
 void WindowFixture::StartServer(const std::string& seed, const std::filesystem::path& updates) {
@@ -125,6 +107,18 @@ void WindowFixture::WhenDuring(std::function<bool()> when, std::function<void()>
     action();
   });
   timer->start();
+}
+
+void WindowFixture::WhenProgress(const char* bar, std::function<bool(int)> when,
+                                 std::function<void()> action) {
+  auto* progress = Find<QProgressBar>(bar);
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(progress, &QProgressBar::valueChanged, progress,
+                                 [connection, when, action](int value) {
+                                   if (!when(value)) return;
+                                   QObject::disconnect(*connection);
+                                   action();
+                                 });
 }
 
 std::vector<StoredAlbum> StoredAlbums(const RefServer& server) {

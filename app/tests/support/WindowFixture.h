@@ -21,20 +21,6 @@
 
 namespace qm::test {
 
-// Sets an environment variable for the object's life and restores the former value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string former_;
-};
-
 struct DiscSetup {
   std::string seconds = "3,2,2.5";  // qm_discimage --seconds
   std::string disc_id;              // filled: the CDDB disc id the audio layer computes
@@ -72,8 +58,12 @@ class WindowFixture : public ::testing::Test {
   bool Shown(const char* name) const { return Find<QWidget>(name)->isVisible(); }
   std::vector<std::u16string> LogLines() const;
   bool Logged(const std::u16string& text) const;
-  // Runs `action` the first time `when` holds while the window pumps its events.
+  // Runs `action` the first time `when` holds while the window pumps its events (for
+  // modal dialogs and waits, which always pump).
   void WhenDuring(std::function<bool()> when, std::function<void()> action);
+  // Runs `action` the first time the progress bar `bar` takes a value for which `when`
+  // holds: inside the workflow's own update, so it lands at the same point every run.
+  void WhenProgress(const char* bar, std::function<bool(int)> when, std::function<void()> action);
   void ProcessEvents();
 
   std::filesystem::path Temp() const { return home_.path() / "Temp"; }
@@ -85,10 +75,9 @@ class WindowFixture : public ::testing::Test {
   TempDir home_;
   TempDir images_;
   TempDir xmcd_;
-  std::unique_ptr<ScopedEnv> home_env_;
-  std::unique_ptr<ScopedEnv> pause_env_;
-  std::unique_ptr<ScopedEnv> tmpdir_env_;
-  std::unique_ptr<ScopedEnv> runtime_env_;  // the instance lock files
+  // QM_RIPPER_HOME, QM_RETRY_PAUSE_MS, TMPDIR and XDG_RUNTIME_DIR (the instance locks)
+  // for the test, restored after it.
+  ScopedEnvironment environment_;
   std::unique_ptr<ScopedCdImages> cd_images_;
   std::unique_ptr<RefServer> server_;
   ScriptedDialogs dialogs_;

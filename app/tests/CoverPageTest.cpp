@@ -1,0 +1,125 @@
+// The "Jaquette" page with the real web view, under a display: the searches as the
+// reference server receives them, the way back, and pages that can open no dialog.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWebEngineView>
+#include <chrono>
+#include <thread>
+
+#include "app/tests/support/WindowFixture.h"
+
+namespace qm::test {
+namespace {
+
+constexpr auto kPageTimeout = std::chrono::seconds(30);
+
+class CoverPageTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    InsertDisc("1");
+    StartServer("album C\n", updates_.path());
+    WriteConfig("url_recherche_image=" + server_->BaseUrl() + "/images?q=\r\n");
+    OpenWindow();
+  }
+
+  // Pumps the window's events until `done` holds; false after the time-out.
+  bool Until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPageTimeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // The image searches the server received, in order.
+  std::vector<std::string> Searches() const {
+    std::vector<std::string> searches;
+    for (const auto& request : server_->Requests()) {
+      if (request.target.rfind("/images?", 0) == 0) searches.push_back(request.target);
+    }
+    return searches;
+  }
+
+  QWebEngineView* View() const { return window_->findChild<QWebEngineView*>("WebBrowser1"); }
+
+  // Waits for the page of the `count`-th search to be loaded in the view.
+  void LoadedSearch(size_t count) {
+    ASSERT_TRUE(Until([&] { return Searches().size() >= count; })) << count;
+    const std::string target = Searches()[count - 1];
+    ASSERT_TRUE(Until([&] {
+      return View()->url().toString(QUrl::FullyEncoded).endsWith(QString::fromStdString(target)) &&
+             !View()->title().isEmpty();
+    })) << target;
+  }
+
+  void PressEnterIn(const char* name) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Find<QLineEdit>(name), &press);
+  }
+
+  TempDir updates_;
+};
+
+TEST_F(CoverPageTest, SearchesReachTheServerAsTypedAndBackReturnsToTheFormerPage) {
+  // Nothing of the web view exists until the page is needed.
+  EXPECT_EQ(View(), nullptr);
+  auto& album = window_->State().album_en_cours;
+  album.artiste = u"A & B";
+  album.nom_album = u"C";
+  Click("btn_rechercher_jaquette");
+  EXPECT_EQ(Find<QTabWidget>("JvPageControl1")->currentIndex(), 1);
+  ASSERT_NE(View(), nullptr);
+  LoadedSearch(1);
+  EXPECT_EQ(Searches(), std::vector<std::string>{"/images?q=A%20%20B%20-%20C"});
+  const QUrl first = View()->url();
+
+  // Enter in Edit1 sends the text as it stands: its "&" splits the query.
+  Find<QLineEdit>("Edit1")->setText(QStringLiteral("A & B"));
+  PressEnterIn("Edit1");
+  LoadedSearch(2);
+  EXPECT_EQ(Searches().back(), "/images?q=A%20&%20B");
+
+  Click("BitBtn1");
+  ASSERT_TRUE(Until([&] { return View()->url() == first; }));
+}
+
+TEST_F(CoverPageTest, OpeningThePageBeforeAnyScanSearchesOnTheEmptyAlbum) {
+  auto* pages = Find<QTabWidget>("JvPageControl1");
+  pages->setCurrentIndex(1);
+  LoadedSearch(1);
+  EXPECT_EQ(Searches(), std::vector<std::string>{"/images?q=%20-%20"});
+  pages->setCurrentIndex(0);  // back to "Pistes": no search
+  pages->setCurrentIndex(1);
+  LoadedSearch(2);
+  EXPECT_EQ(Searches().size(), 2u);
+}
+
+TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {
+  WriteFile(updates_.path() / "alert.html",
+            "<html><head><title>alerte</title><script>alert('x'); confirm('y'); prompt('z');"
+            "document.title = 'fini';</script></head><body></body></html>");
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
+  // A dialog that opened anyway is noted and closed, so that the test cannot hang.
+  bool dialog_opened = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      dialog_opened = true;
+      dialog->close();
+    }
+  });
+  watcher.start(100);
+  View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/alert.html")));
+  ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("fini"); }));
+  EXPECT_FALSE(dialog_opened);
+}
+
+}  // namespace
+}  // namespace qm::test

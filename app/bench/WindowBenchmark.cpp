@@ -83,6 +83,7 @@ void BM_RipEngineAlone(benchmark::State& state) {
   const int32_t tracks = BASS_CD_GetTracks(drive);
   for (auto _ : state) {
     const auto start = Clock::now();
+    BASS_Init(-1, 44100, 0, nullptr, nullptr);
     const TDiscGrabHandle ripper = DiscGrabDefs::DiscGrab_Create();
     TDiscGrabParams params{};
     params.Drive = drive;
@@ -96,6 +97,7 @@ void BM_RipEngineAlone(benchmark::State& state) {
     }
     DiscGrabDefs::DiscGrab_Ripp(ripper);
     DiscGrabDefs::DiscGrab_Free(ripper);
+    BASS_Free();
     state.SetIterationTime(Since(start));
   }
 }

@@ -12,6 +12,7 @@
 #include "app/workflow/FileVersion.h"
 #include "app/workflow/InstanceLock.h"
 #include "app/workflow/ProgramFolder.h"
+#include "app/workflow/ReadDamageReport.h"
 #include "app/workflow/TempFolder.h"
 #include "app/workflow/TrackGrid.h"
 #include "tests/support/TestSupport.h"
@@ -52,6 +53,20 @@ TEST(TrackGridRules, OneRowPerFileTitledFromTheLookupElseByFileName) {
       EXPECT_EQ(grid.lignes[i].numero, c.files ? std::u16string(n.begin(), n.end()) : u"");
     }
   }
+}
+
+TEST(ReadDamageRules, RangesAreTimesFromTheTrackStartInCdFrames) {
+  using platform::DamagedRange;
+  const std::vector<std::pair<std::vector<DamagedRange>, std::u16string>> cases = {
+      {{{0, 1}}, u"00:00.00-00:00.01"},
+      {{{74, 2}}, u"00:00.74-00:01.01"},
+      {{{4500, 75}, {270000, 15}}, u"01:00.00-01:01.00, 60:00.00-60:00.15"},
+  };
+  for (const auto& [ranges, text] : cases) EXPECT_EQ(PlagesEnTemps(ranges), text);
+  EXPECT_EQ(QuestionEnvoiDegats({{2, {{0, 1}}}}),
+            u"Le CD n'a pas pu être lu entièrement : ces passages ont été remplacés par du "
+            u"silence.\r\nPiste 2 : passages illisibles remplacés par du silence : "
+            u"00:00.00-00:00.01\r\nEnvoyer quand même ces pistes vers Quavermill ?");
 }
 
 TEST(TempFolderRules, DeletesEveryVisibleFileKeepsFoldersHiddenFilesAndLinkTargets) {

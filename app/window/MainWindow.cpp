@@ -257,6 +257,16 @@ std::u16string TForm1::GridTitle(int row) const {
   return item != nullptr ? ToU16(item->text()) : std::u16string();
 }
 
+void TForm1::MarquerPisteEndommagee(int row, const std::u16string& detail) {
+  const QString tip = QStringLiteral("Passages illisibles remplacés par du silence : ") + ToQString(detail);
+  for (int column = 0; column < JvStringGrid2->columnCount(); ++column) {
+    QTableWidgetItem* item = JvStringGrid2->item(row - 1, column);
+    if (item == nullptr) continue;
+    item->setBackground(QColor(0xf6, 0xc4, 0xc0));
+    item->setToolTip(tip);
+  }
+}
+
 void TForm1::SetSendButtonEnabled(bool enabled) { Btn_envoi_piste->setEnabled(enabled); }
 
 void TForm1::ShowRipPanel(bool shown) {

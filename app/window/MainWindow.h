@@ -79,6 +79,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void ShowGrid(const workflow::GrilleDePistes& grid) override;
   int GridRowCount() const override;
   std::u16string GridTitle(int row) const override;
+  void MarquerPisteEndommagee(int row, const std::u16string& detail) override;
   void SetSendButtonEnabled(bool enabled) override;
   void ShowRipPanel(bool shown) override;
   void SetRipStopEnabled(bool enabled) override;

@@ -52,7 +52,8 @@ void TestGateway(const WorkflowContext& ctx, catalogue::Transport& transport,
 void TestCatalogue(const WorkflowContext& ctx, catalogue::Transport& transport) {
   catalogue::Journal& log = ctx.view;
   const std::string& server = ctx.state.var_url_serveur;
-  log.ajouter_log(u"** Test de dialogue avec le serveur Quavermill (" + text::DecodeUtf8(server) + u") **");
+  log.ajouter_log(u"** Test de dialogue avec le serveur Quavermill (" + text::DecodeUtf8(server) +
+                  u") **");
   const std::string url = server + "/application/ripper/audio_fonction_ripper.php?op=" +
                           catalogue::encoder_url("trouver_album") + "&nom=" +
                           catalogue::encoder_url("");

@@ -17,10 +17,8 @@ inline constexpr char16_t kPasswordPrompt[] = u"Mot de passe";
 inline constexpr int kPasswordMaxLength = 255;
 inline constexpr int kDiagnosticsLogWidth = 800;
 
-// The sample disc that the freedb and gateway tests ask for: an album of 11 tracks,
-// filed under "misc", and the other disc that the gateway is expected to name.
-inline constexpr char kSampleDiscId[] = "920a200b";
-inline constexpr char kSampleCategory[] = "misc";
+// The sample disc that the freedb and gateway tests ask for (an album of 11 tracks,
+// filed under "misc" as 920a200b), and the other disc that the gateway is expected to name.
 inline constexpr char kSampleQuery[] =
     "920a200b+11+150+17038+37959+53132+72932+87670+108848+128449+146868+160875+177428+2594";
 inline constexpr char16_t kSampleArtist[] = u"Les Cordes du Nord";

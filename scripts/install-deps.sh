@@ -18,6 +18,8 @@ packages=(
   # the desktop integration: icon pictures made at build time, and the checkers of
   # the desktop entry and the AppStream metadata
   librsvg2-bin desktop-file-utils appstream
+  # real mouse input under Xvfb, to drag a picture out of the cover search page
+  xdotool
 )
 
 missing=()

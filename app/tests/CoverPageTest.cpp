@@ -1,7 +1,13 @@
 // The "Jaquette" page with the real web view, under a display: the searches as the
-// reference server receives them, the way back, and pages that can open no dialog.
+// reference server receives them, the way back, pages that can open no dialog, and a
+// picture dragged with the mouse (real X input through xdotool) out of a loaded page
+// onto the left column.
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -119,6 +125,60 @@ TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {
   View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/alert.html")));
   ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("fini"); }));
   EXPECT_FALSE(dialog_opened);
+}
+
+TEST_F(CoverPageTest, APictureDraggedOutOfTheLoadedPageBecomesTheCoverAsTheServerHasIt) {
+  QImage picture(300, 300, QImage::Format_RGB32);
+  picture.fill(Qt::darkRed);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "JPG"));
+  WriteFile(updates_.path() / "cover.jpg", jpeg.toStdString());
+  WriteFile(updates_.path() / "results.html",
+            "<html><head><title>résultats</title></head><body style='margin:20px'>"
+            "<img id='c' src='cover.jpg' style='width:150px;height:150px'></body></html>");
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
+  View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/results.html")));
+  ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("résultats"); }));
+
+  // Where the picture lies on the page, once it is drawn.
+  QRect on_page;
+  ASSERT_TRUE(Until([&] {
+    View()->page()->runJavaScript(
+        "(function(){var i=document.getElementById('c');if(!i.complete)return [];"
+        "var r=i.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()",
+        [&](const QVariant& value) {
+          const QVariantList box = value.toList();
+          if (box.size() == 4) {
+            on_page = QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+          }
+        });
+    return on_page.width() > 0;
+  }));
+  const QPoint from = View()->mapToGlobal(on_page.center());
+  auto* cover = Find<QLabel>("imgCover");
+  const QPoint to = cover->mapToGlobal(cover->rect().center());
+
+  QStringList gesture = {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1", "sleep", "0.3"};
+  constexpr int kSteps = 20;
+  for (int i = 1; i <= kSteps; ++i) {
+    const QPoint at = from + (to - from) * i / kSteps;
+    gesture << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+            << "0.05";
+  }
+  gesture << "sleep" << "0.3" << "mouseup" << "1";
+  QProcess mouse;
+  mouse.start(QStringLiteral("xdotool"), gesture);
+  ASSERT_TRUE(Until([&] { return mouse.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(mouse.exitCode(), 0) << mouse.readAllStandardError().toStdString();
+  ASSERT_TRUE(Until([&] { return std::filesystem::exists(Temp() / "jaquette.jpg"); }));
+
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(ReadFile(Temp() / "jaquette.jpg"), jpeg.toStdString());
+  EXPECT_EQ(cover->pixmap().size(), QSize(300, 300));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ cmake --build build-demo --target Qm_ripper qm_demo_driver qm_refserver qm_disci
 bin="$PWD/build-demo/bin"
 
 demo="${QM_DEMO_DIR:-$(mktemp -d /tmp/quavermill-demo.XXXXXX)}"
-mkdir -p "$demo/home" "$demo/xmcd/classical" "$demo/data"
+mkdir -p "$demo/home" "$demo/xmcd/classical" "$demo/xmcd/misc" "$demo/data"
 
 # The disc and the xmcd entry the freedb mirror answers for it.
 "$bin/qm_discimage" "$demo/disc.cue" --seconds 14,9,12,10 >/dev/null
@@ -28,6 +28,14 @@ disc_id="${identification%% *}"
   printf 'TTITLE2=L'\''Automne - Allegro\r\nTTITLE3=L'\''Hiver - Largo\r\n'
   printf 'EXTD=\r\nPLAYORDER=\r\n'
 } >"$demo/xmcd/classical/$disc_id"
+# The sample disc of the diagnostics ("Tester dialogue", password violone57), so that
+# its freedb test is answered with 200 here.
+{
+  printf '# xmcd\r\n#\r\nDISCID=920a200b\r\nDTITLE=Les Cordes du Nord / Escales\r\n'
+  printf 'DYEAR=2004\r\nDGENRE=Folk\r\n'
+  for track in $(seq 0 10); do printf 'TTITLE%d=Escale %d\r\n' "$track" "$((track + 1))"; done
+  printf 'EXTD=\r\nPLAYORDER=\r\n'
+} >"$demo/xmcd/misc/920a200b"
 printf 'album Les Quatre Saisons\nid LQS-1725\nbarcode 3760123450012\n' >"$demo/seed.txt"
 
 # The reference server on a free port; it stops when the demo ends.
@@ -44,6 +52,7 @@ done
 base="http://127.0.0.1:$port"
 printf '[Param]\r\nadresse_serveur_qm=%s\r\nserveur_freedb=%s\r\nserveur_musicbrainz=127.0.0.1:%s\r\nserveur_accuraterip=%s\r\n' \
   "$base" "$base" "$port" "$base" >"$demo/home/config.ini"
+printf 'url_recherche_image=%s/images?q=\r\n' "$base" >>"$demo/home/config.ini"
 
 export QM_RIPPER_HOME="$demo/home" QM_CD_IMAGES="$demo/disc.cue"
 echo "demo: disc $identification"

@@ -15,6 +15,11 @@ packages=(
   libsqlite3-dev libcpp-httplib-dev libssl-dev
   # programs used at run time and as independent checkers in tests
   lame ffmpeg sox python3-mutagen eyed3 whipper libtag1-dev tinyproxy-bin curl zip unzip xvfb xauth
+  # the desktop integration: icon pictures made at build time, and the checkers of
+  # the desktop entry and the AppStream metadata
+  librsvg2-bin desktop-file-utils appstream
+  # real mouse input under Xvfb, to drag a picture out of the cover search page
+  xdotool
 )
 
 missing=()

@@ -47,8 +47,9 @@ class CaptionKeeper {
 }  // namespace
 
 Transport::Transport(std::filesystem::path program_folder, Journal& journal, WindowCaption& caption,
-                     const CancelSignal& cancel)
+                     const CancelSignal& cancel, std::filesystem::path config_ini)
     : program_folder_(std::move(program_folder)),
+      config_ini_(config_ini.empty() ? program_folder_ / "config.ini" : std::move(config_ini)),
       journal_(journal),
       caption_(caption),
       cancel_(cancel) {}

@@ -30,8 +30,10 @@ inline constexpr char kMarkerFileName[] = "requete_en_cours.txt";
 
 class Transport {
  public:
+  // The marker file goes into `program_folder`; the settings are read from
+  // `config_ini`, by default the program folder's config.ini.
   Transport(std::filesystem::path program_folder, Journal& journal, WindowCaption& caption,
-            const CancelSignal& cancel);
+            const CancelSignal& cancel, std::filesystem::path config_ini = {});
 
   // A catalogue GET: `url` (already holding a query) with "&rand=" and a random
   // number appended; the reply read as Windows-1252.
@@ -45,7 +47,7 @@ class Transport {
   // without pause, caption or log line. Every other failure is retried as above.
   std::optional<std::u16string> requete_url_si_joignable(const std::string& url);
 
-  std::filesystem::path ConfigIni() const { return program_folder_ / "config.ini"; }
+  const std::filesystem::path& ConfigIni() const { return config_ini_; }
   std::filesystem::path MarkerFile() const { return program_folder_ / kMarkerFileName; }
   const CancelSignal& Cancel() const { return cancel_; }
   Journal& Log() const { return journal_; }
@@ -60,6 +62,7 @@ class Transport {
   void PauseBeforeRetry() const;
 
   std::filesystem::path program_folder_;
+  std::filesystem::path config_ini_;
   Journal& journal_;
   WindowCaption& caption_;
   const CancelSignal& cancel_;

@@ -57,6 +57,36 @@ TEST_F(MainWindowTest, WithoutConfigIniTheProgramSaysSoAndEnds) {
   EXPECT_FALSE(window_->isVisible());
 }
 
+TEST_F(MainWindowTest, AnInstalledProgramReadsItsConfigurationAndWritesItsFilesInTheUsersFolders) {
+  WriteConfig();  // kept in the program folder, copied below
+  TempDir user;
+  const std::filesystem::path config = user.path() / ".config" / "quavermill-ripper";
+  const std::filesystem::path cache = user.path() / ".cache" / "quavermill-ripper";
+  // Without config.ini the message says where it is expected.
+  window_ = std::make_unique<window::TForm1>(dialogs_, workflow::DossiersProgramme(config, cache),
+                                             BinPath("Qm_ripper"));
+  window_->show();
+  ProcessEvents();
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::u16string>{std::u16string(workflow::kNoServerAddressMessage) +
+                                        u"\r\nFichier attendu : " +
+                                        window::ToU16(QString::fromStdString((config / "config.ini").string()))});
+  EXPECT_TRUE(std::filesystem::is_directory(cache / "Temp"));
+  window_.reset();
+
+  // With it, the window starts; a scan empties the temporary folder of the cache.
+  std::filesystem::copy_file(home_.path() / "config.ini", config / "config.ini");
+  dialogs_.messages.clear();
+  window_ = std::make_unique<window::TForm1>(dialogs_, workflow::DossiersProgramme(config, cache),
+                                             BinPath("Qm_ripper"));
+  window_->show();
+  ProcessEvents();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(window_->State().ConfigIni(), config / "config.ini");
+  EXPECT_EQ(window_->State().chem_temporaire, cache / "Temp");
+}
+
 TEST_F(MainWindowTest, WithoutADriveTheOperatorIsToldAndTheListStaysEmpty) {
   cd_images_ = std::make_unique<ScopedCdImages>(std::vector<std::filesystem::path>{});
   WriteConfig();

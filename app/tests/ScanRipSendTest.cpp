@@ -3,6 +3,7 @@
 // the stops, the missing files and the faults the window must survive.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QUrl>
 #include <QComboBox>
 #include <QListWidget>
@@ -135,8 +136,12 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
 
   // The operator edits a title and drops a cover; then the send.
   window_->findChild<QTableWidget*>("JvStringGrid2")->item(1, 1)->setText(QStringLiteral("L'Été (allegro)"));
-  const std::string cover(2000, '\x5a');
-  WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0" + cover);
+  QImage picture(64, 48, QImage::Format_ARGB32);
+  picture.fill(Qt::darkCyan);
+  const std::filesystem::path dropped = system_temp_.path() / "pochette.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(dropped.string()), "PNG"));
+  DropFiles({dropped});
+  ASSERT_TRUE(std::filesystem::exists(Temp() / "jaquette.jpg"));
   bool seen_sending = false;
   WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] {
     seen_sending = window_->State().bool_envoi_en_cours && Shown("Panel_envoi_en_cours") &&
@@ -153,7 +158,10 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
   const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_TRUE(stored[0].disponible);
-  EXPECT_FALSE(stored[0].jaquette.empty());
+  // The cover sent is the dropped picture as the send's JPEG cover file, embedded in
+  // every track and uploaded as it is.
+  ASSERT_FALSE(stored[0].jaquette.empty());
+  EXPECT_EQ(ReadFile(server_->DataDir() / stored[0].jaquette), ReadFile(Temp() / "jaquette.jpg"));
   ASSERT_EQ(stored[0].pistes.size(), 3u);
   const std::string cover_sha1 = Sha1(Temp() / "jaquette.jpg");
   const std::vector<std::string> sent_titles = {"Le Printemps", "L'Été (allegro)", "L'Automne"};
@@ -281,7 +289,10 @@ TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvaila
   EXPECT_FALSE(Logged(u"Btn_envoi_pisteClick 1 " + window::ToU16(QString::fromStdString(TrackFile(3).string()))));
   const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
   ASSERT_EQ(stored[0].pistes.size(), 2u);  // the track under way finished
-  EXPECT_FALSE(stored[0].jaquette.empty());
+  // The cover sent is the dropped picture as the send's JPEG cover file, embedded in
+  // every track and uploaded as it is.
+  ASSERT_FALSE(stored[0].jaquette.empty());
+  EXPECT_EQ(ReadFile(server_->DataDir() / stored[0].jaquette), ReadFile(Temp() / "jaquette.jpg"));
   EXPECT_TRUE(stored[0].disponible);
   EXPECT_FALSE(window_->State().bool_envoi_en_cours);
   EXPECT_FALSE(Shown("Panel_envoi_en_cours"));

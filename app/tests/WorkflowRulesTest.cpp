@@ -1,11 +1,17 @@
 // The workflow rules that need no window: the track grid, emptying the temporary
-// folder, the file version read back from the executable, and the instance lock.
+// folder, the file version read back from the executable, the instance lock, where
+// the program keeps its files, the diagnostics password and the cover's rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
+#include "app/workflow/CoverArt.h"
+#include "app/workflow/Diagnostics.h"
 #include "app/workflow/FileVersion.h"
 #include "app/workflow/InstanceLock.h"
+#include "app/workflow/ProgramFolder.h"
 #include "app/workflow/ReadDamageReport.h"
 #include "app/workflow/TempFolder.h"
 #include "app/workflow/TrackGrid.h"
@@ -121,6 +127,105 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
   first.reset();  // the first copy ends: the folder is free again
   InstanceLock third(a.path());
   EXPECT_FALSE(third.instance_deja_lancee());
+}
+
+// Sets (or, with nullptr, unsets) the environment variables of one case and puts the
+// former values back at the end.
+class EnvironmentCase {
+ public:
+  EnvironmentCase(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* former = std::getenv(name);
+      former_.emplace_back(name, former != nullptr ? std::optional<std::string>(former) : std::nullopt);
+      if (value != nullptr) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+  ~EnvironmentCase() {
+    for (const auto& [name, value] : former_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> former_;
+};
+
+TEST(ProgramFolderRules, AnInstalledProgramKeepsItsFilesInTheUsersConfigAndCacheFolders) {
+  TempDir build_tree;
+  const std::filesystem::path exe = build_tree.path();
+  struct Case {
+    const char* ripper_home;
+    const char* config_home;
+    const char* cache_home;
+    std::filesystem::path executable_folder;
+    std::filesystem::path configuration;
+    std::filesystem::path travail;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, nullptr, exe, exe, exe},  // a run from the build tree
+      {"/srv/ripper", "/x/conf", "/x/cache", "/usr/bin", "/srv/ripper", "/srv/ripper"},
+      {"C:\\ripper", nullptr, nullptr, "/usr/bin", "C:/ripper", "C:/ripper"},
+      {"", "/x/conf", "/x/cache", "/usr/bin", "/x/conf/quavermill-ripper",
+       "/x/cache/quavermill-ripper"},
+      {nullptr, nullptr, nullptr, "/usr/local/bin", "/home/op/.config/quavermill-ripper",
+       "/home/op/.cache/quavermill-ripper"},
+      {nullptr, "relative/conf", "", exe / "missing", "/home/op/.config/quavermill-ripper",
+       "/home/op/.cache/quavermill-ripper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable_folder.string() + " " + (c.ripper_home ? c.ripper_home : "-"));
+    const EnvironmentCase env{{"QM_RIPPER_HOME", c.ripper_home},
+                              {"XDG_CONFIG_HOME", c.config_home},
+                              {"XDG_CACHE_HOME", c.cache_home},
+                              {"HOME", "/home/op"}};
+    const DossiersProgramme folders = DossiersDuProgramme(c.executable_folder);
+    EXPECT_EQ(folders.configuration, c.configuration);
+    EXPECT_EQ(folders.travail, c.travail);
+  }
+}
+
+TEST(DiagnosticsRules, ThePasswordIgnoresTheCaseOfLettersAToZOnly) {
+  for (const std::u16string right : {u"violone57", u"VIOLONE57", u"vIoLoNe57"}) {
+    EXPECT_TRUE(MotDePasseAccepte(right));
+  }
+  for (const std::u16string wrong : {u"", u"violone5", u"violone57 ", u"VİOLONE57", u"violone58"}) {
+    EXPECT_FALSE(MotDePasseAccepte(wrong));
+  }
+}
+
+TEST(CoverRules, FormatsByExtensionInAnyCaseAndTheAlbumSearchText) {
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"cover.PNG", "png"}, {"a.Jpg", "jpeg"}, {"a.jpeg", "jpeg"}, {"a.TIF", "tiff"},
+      {"a.tiff", "tiff"},   {"a.bmp", "bmp"},  {"a.ico", "ico"},   {"a.WMF", "wmf"},
+      {"a.emf", "emf"},     {"notes.txt", ""}, {"png", ""},        {"a.png.gif", ""},
+  };
+  for (const auto& [file, format] : files) EXPECT_EQ(FormatSelonExtension(file), format) << file;
+
+  cddb::Album album;
+  EXPECT_EQ(TexteRechercheAlbum(album), u" - ");
+  album.artiste = u"A & B";
+  album.nom_album = u"C&D";
+  EXPECT_EQ(TexteRechercheAlbum(album), u"A  B - CD");
+}
+
+TEST(CoverRules, APictureFileIsReadWholeAndABadOneIsAnErrorForTheOperator) {
+  TempDir folder;
+  test::WriteFile(folder.path() / "a.png", std::string("\x89PNG\0data", 9));
+  EXPECT_EQ(LireFichierImage(folder.path() / "a.png"), std::string("\x89PNG\0data", 9));
+  EXPECT_THROW(LireFichierImage(folder.path() / "missing.png"), std::runtime_error);
+  std::filesystem::resize_file(folder.path() / "a.png", kMaxCoverBytes + 1);
+  EXPECT_THROW(LireFichierImage(folder.path() / "a.png"), std::runtime_error);
+  const catalogue::CancelSignal cancel;
+  EXPECT_THROW(TelechargerImage("file:///etc/passwd", folder.path() / "config.ini", cancel),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& on_sho
   DiscGrabDefs::LoadDiscGrabLibrary();
   int result = 0;
   {
+    // The cover search page (Qt WebEngine) shares its OpenGL contexts with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf16(workflow::kProgramCaption));
     QtDialogs dialogs;
-    TForm1 window(dialogs, workflow::DossierProgramme(), workflow::CheminExecutable());
+    const std::filesystem::path executable = workflow::CheminExecutable();
+    TForm1 window(dialogs, workflow::DossiersDuProgramme(executable.parent_path()), executable);
     dialogs.SetOwner(&window);
     window.show();
     if (on_shown) on_shown(window);

@@ -13,6 +13,7 @@
 #include "app/window/Pictures.h"
 #include "app/window/QtText.h"
 #include "app/workflow/CatalogueSearch.h"
+#include "app/workflow/Diagnostics.h"
 #include "app/workflow/DriveList.h"
 #include "app/workflow/RipVerification.h"
 #include "app/workflow/RipWorkflow.h"
@@ -41,18 +42,20 @@ QString LogLine(const std::u16string& message) {
 
 }  // namespace
 
-TForm1::TForm1(workflow::Dialogs& dialogs, std::filesystem::path program_folder,
+TForm1::TForm1(workflow::Dialogs& dialogs, workflow::DossiersProgramme folders,
                std::filesystem::path executable)
     : dialogs_(dialogs),
       executable_(std::move(executable)),
-      instance_lock_(program_folder) {
-  state_.dossier_programme = std::move(program_folder);
+      instance_lock_(folders.travail) {
+  state_.dossier_programme = std::move(folders.travail);
+  state_.dossier_config = std::move(folders.configuration);
   setWindowTitle(ToQString(workflow::kProgramCaption));
   CreerComposants();
   ResetGrid();
   state_.chem_temporaire = state_.dossier_programme / "Temp";
   std::error_code ignored;
   std::filesystem::create_directories(state_.chem_temporaire, ignored);
+  std::filesystem::create_directories(state_.dossier_config, ignored);
   lister_lecteurs_cd();
   state_.var_url_serveur = workflow::lire_config(state_.ConfigIni());
   ConnecterEvenements();
@@ -97,6 +100,12 @@ void TForm1::ConnecterEvenements() {
   on(btn_vider_liste_piste, [this] { ResetGrid(); });
   on(Button1, [this] { Button1Click(); });
   on(Button4, [this] { Button4Click(); });
+  on(Button3, [this] { workflow::Button3Click(Context()); });
+  on(btn_rechercher_jaquette, [this] { btn_rechercher_jaquetteClick(); });
+  on(BitBtn1, [this] { BitBtn1Click(); });
+  connect(JvPageControl1, &QTabWidget::currentChanged, this,
+          [this](int index) { RunHandler([this, index] { JvPageControl1Change(index); }); });
+  connect(Edit1, &QLineEdit::returnPressed, this, [this] { RunHandler([this] { Edit1KeyPress(); }); });
   connect(ComboBoxEx_liste_album, &QComboBox::currentIndexChanged, this,
           [this] { RunHandler([this] { workflow::ComboBoxEx_liste_albumChange(Context()); }); });
 }
@@ -192,7 +201,7 @@ void TForm1::btn_vider_pisteClick() {
 }
 
 void TForm1::Button1Click() {
-  Panel_log->setFixedWidth(Panel_log->width() <= 0 ? kLogPanelWidth : 0);
+  SetLogPanelWidth(Panel_log->width() <= 0 ? kLogPanelWidth : 0);
 }
 
 void TForm1::Button4Click() {
@@ -236,6 +245,8 @@ void TForm1::SetBarcodes(const std::vector<std::u16string>& barcodes) {
 void TForm1::SetCoverSearchText(const std::u16string& text) { Edit1->setText(ToQString(text)); }
 
 void TForm1::ViderLog() { Memo_log->clear(); }
+
+void TForm1::SetLogPanelWidth(int width) { Panel_log->setFixedWidth(width); }
 
 void TForm1::SetSearchedName(const std::u16string& name) {
   Edit_nom_album_recherche->setText(ToQString(name));

@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QList>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,17 +29,29 @@
 #include "app/window/AlbumChooserDialog.h"
 #include "app/window/QtMessagePump.h"
 #include "app/workflow/InstanceLock.h"
+#include "app/workflow/ProgramFolder.h"
 #include "app/workflow/WindowView.h"
 #include "app/workflow/WorkflowContext.h"
 
+class QWebEngineView;
+
 namespace qm::window {
+
+class SilentPage;
+
+// What a drop on the left column brought: the dropped files or addresses, and the
+// picture itself when the drag's source offered it (a web page does).
+struct DepotImage {
+  QList<QUrl> urls;
+  QImage image;
+};
 
 class TForm1 : public QWidget, public workflow::WindowView {
   Q_OBJECT
 
  public:
   // `FormCreate`: the controls, the temporary folder, the drive list, the settings.
-  TForm1(workflow::Dialogs& dialogs, std::filesystem::path program_folder,
+  TForm1(workflow::Dialogs& dialogs, workflow::DossiersProgramme folders,
          std::filesystem::path executable);
   ~TForm1() override;
 
@@ -54,6 +69,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void SetBarcodes(const std::vector<std::u16string>& barcodes) override;
   void SetCoverSearchText(const std::u16string& text) override;
   void ViderLog() override;
+  void SetLogPanelWidth(int width) override;
   void SetSearchedName(const std::u16string& name) override;
   void EffacerJaquette() override;
   void SetAlbumNames(const std::vector<std::u16string>& names) override;
@@ -78,6 +94,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -105,6 +122,16 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void Button1Click();
   void Button4Click();
   void Btn_creer_nouvel_albumClick();
+
+  // The cover (MainWindowCover.cpp): the drop on the left column and the search page.
+  void traiter_depot_image(const DepotImage& depot);
+  QWebEngineView* Navigateur();  // makes the web view the first time
+  void Naviguer(const std::u16string& text);
+  void RechercherJaquetteAlbum();
+  void btn_rechercher_jaquetteClick();
+  void JvPageControl1Change(int index);
+  void Edit1KeyPress();
+  void BitBtn1Click();
 
   workflow::Dialogs& dialogs_;
   std::filesystem::path executable_;
@@ -136,6 +163,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QProgressBar* ProgressBar3 = nullptr;
   QPushButton* btn_stopper_envoi = nullptr;
   // Left column.
+  QWidget* Panel2 = nullptr;
   QLineEdit* Edit_nom_album_recherche = nullptr;
   QPushButton* JvSpeedButton1 = nullptr;
   QComboBox* ComboBoxEx_liste_album = nullptr;
@@ -153,8 +181,11 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QWidget* Panel_log = nullptr;
   QPlainTextEdit* Memo_log = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
   QPushButton* BitBtn1 = nullptr;
   QLineEdit* Edit1 = nullptr;
+  QWebEngineView* WebBrowser1 = nullptr;  // null until the search page is first needed
+  SilentPage* page_ = nullptr;
 };
 
 }  // namespace qm::window

@@ -156,6 +156,9 @@ void TForm1::CreerPanneauxSuperposes(QWidget* band) {
 QWidget* TForm1::CreerColonneGauche() {
   auto* column = Strip("Panel2", this);
   column->setFixedWidth(kLeftColumnWidth);
+  column->setAcceptDrops(true);
+  column->installEventFilter(this);
+  Panel2 = column;
   auto* stack = new QVBoxLayout(column);
   stack->setContentsMargins(8, 8, 8, 8);
   stack->setSpacing(4);
@@ -266,6 +269,7 @@ QWidget* TForm1::CreerPagePistes() {
 
 QWidget* TForm1::CreerPageJaquette() {
   auto* page = Named(new QWidget, "TabSheet2");
+  TabSheet2 = page;
   auto* stack = new QVBoxLayout(page);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);

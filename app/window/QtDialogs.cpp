@@ -1,6 +1,8 @@
 #include "app/window/QtDialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "app/window/QtText.h"
@@ -19,6 +21,16 @@ bool QtDialogs::Confirm(const std::u16string& text) {
   return QMessageBox::question(owner_, QApplication::applicationDisplayName(), ToQString(text),
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::u16string QtDialogs::InputBox(const std::u16string& title, const std::u16string& prompt,
+                                   int max_length) {
+  QInputDialog box(owner_);
+  box.setWindowTitle(ToQString(title));
+  box.setLabelText(ToQString(prompt));
+  box.setInputMode(QInputDialog::TextInput);
+  if (auto* field = box.findChild<QLineEdit*>()) field->setMaxLength(max_length);
+  return box.exec() == QDialog::Accepted ? ToU16(box.textValue()) : std::u16string();
 }
 
 }  // namespace qm::window

@@ -15,6 +15,8 @@ class QtDialogs : public workflow::Dialogs {
   void ShowMessage(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
   bool Confirm(const std::u16string& text) override;
+  std::u16string InputBox(const std::u16string& title, const std::u16string& prompt,
+                          int max_length) override;
 
  private:
   QWidget* owner_ = nullptr;

@@ -15,6 +15,10 @@ class Dialogs : public catalogue::MessageBoxes {
   virtual void ShowError(const std::u16string& text) = 0;
   // A question with Yes and No buttons; true for Yes.
   virtual bool Confirm(const std::u16string& text) = 0;
+  // A small input box with one empty text field (shown as typed, at most
+  // `max_length` characters), OK and Cancel; the typed text, empty when cancelled.
+  virtual std::u16string InputBox(const std::u16string& title, const std::u16string& prompt,
+                                  int max_length) = 0;
 };
 
 }  // namespace qm::workflow

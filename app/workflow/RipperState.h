@@ -17,7 +17,8 @@
 namespace qm::workflow {
 
 struct RipperState {
-  std::filesystem::path dossier_programme;  // config.ini, Temp, marker file
+  std::filesystem::path dossier_programme;  // Temp, marker file, update program
+  std::filesystem::path dossier_config;     // config.ini
   std::string num_version_actuel;           // the executable's file version
   cddb::Album album_en_cours;
   std::string var_url_serveur;              // adresse_serveur_qm of config.ini
@@ -37,7 +38,7 @@ struct RipperState {
   tags::TID3v1Tag tag_id3v1;
   tags::TID3v2Tag tag_id3v2;
 
-  std::filesystem::path ConfigIni() const { return dossier_programme / "config.ini"; }
+  std::filesystem::path ConfigIni() const { return dossier_config / "config.ini"; }
   bool WorkflowRunning() const { return bool_scan_en_cours || bool_envoi_en_cours; }
 };
 

@@ -40,12 +40,18 @@ bool LancerMiseAJour(const std::filesystem::path& updater, const std::string& ve
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::u16string MessageAdresseManquante(const RipperState& state) {
+  if (state.dossier_config == state.dossier_programme) return kNoServerAddressMessage;
+  return std::u16string(kNoServerAddressMessage) + u"\r\n" + kExpectedConfigHeading +
+         text::DecodeUtf8(state.ConfigIni().string());
+}
+
 Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
                         const std::filesystem::path& executable) {
   if (lock.instance_deja_lancee()) return Activation::kEnd;
   Activation result = Activation::kContinue;
   if (ctx.state.var_url_serveur.empty()) {
-    ctx.dialogs.ShowMessage(kNoServerAddressMessage);
+    ctx.dialogs.ShowMessage(MessageAdresseManquante(ctx.state));
     result = Activation::kEnd;
   }
   ctx.state.num_version_actuel = lire_version_fichier(executable);

@@ -17,8 +17,9 @@ class WindowView : public catalogue::Journal,
                    public catalogue::SearchControls,
                    public catalogue::AlbumChoiceControls {
  public:
-  // The log `Memo_log`.
+  // The log `Memo_log`, and the width of its panel `Panel_log` (0: closed).
   virtual void ViderLog() = 0;
+  virtual void SetLogPanelWidth(int width) = 0;
 
   // The left column: the searched album name, the cover, the album combo box (its
   // items replaced and the first one selected, without a change event).

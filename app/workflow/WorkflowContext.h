@@ -21,7 +21,7 @@ struct WorkflowContext {
 
   // A transport for the requests of one handler, logging to the window.
   catalogue::Transport MakeTransport() const {
-    return catalogue::Transport(state.dossier_programme, view, view, cancel);
+    return catalogue::Transport(state.dossier_programme, view, view, cancel, state.ConfigIni());
   }
 };
 

@@ -1,15 +1,17 @@
 // qm_demo_driver --screenshots DIR: runs the program and goes through its three steps
 // as an operator would, clicking the real buttons of the real window: scan, rip,
-// send. After each step (and once in the middle of the rip) it saves a picture of the
-// window into DIR, then closes the window. Any dialog that opens is pictured and
+// send, then the cover search on the "Jaquette" page. After each step (and once in the
+// middle of the rip) it saves a picture of the window into DIR, then closes the window. Any dialog that opens is pictured and
 // answered with its default button, so the demo never waits on a person.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWebEngineView>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,9 @@
 namespace {
 
 using qm::window::TForm1;
+
+constexpr int kPageWaitMs = 15000;
+constexpr int kPaintWaitMs = 1000;
 
 class Driver {
  public:
@@ -60,6 +65,18 @@ class Driver {
     timer->start();
   }
 
+  // Waits until the search page has loaded (at most a few seconds) and painted.
+  void WaitForCoverPage() {
+    auto* view = window_.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
+    if (view == nullptr) return;
+    QEventLoop loop;
+    QObject::connect(view, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kPageWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QTimer::singleShot(kPaintWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
   void WatchDialogs() {
     auto* timer = new QTimer(&window_);
     timer->setInterval(300);
@@ -86,6 +103,9 @@ class Driver {
     Shot("2-rip.png");
     Click("Btn_envoi_piste");
     Shot("3-envoi.png");
+    Click("btn_rechercher_jaquette");
+    WaitForCoverPage();
+    Shot("4-jaquette.png");
     window_.close();
   }
 

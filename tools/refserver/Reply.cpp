@@ -42,7 +42,8 @@ std::string MediaTypeOf(const std::filesystem::path& file) {
   static const std::map<std::string, std::string> kTypes = {
       {".zip", "application/zip"}, {".lst", "text/plain"},  {".txt", "text/plain"},
       {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"}, {".png", "image/png"},
-      {".gif", "image/gif"},       {".bmp", "image/bmp"},   {".mp3", "audio/mpeg"}};
+      {".gif", "image/gif"},       {".bmp", "image/bmp"},   {".mp3", "audio/mpeg"},
+      {".html", "text/html; charset=utf-8"}};
   const auto type = kTypes.find(file.extension().string());
   return type == kTypes.end() ? "application/octet-stream" : type->second;
 }

@@ -6,6 +6,7 @@
 
 #include "tools/refserver/BackOffice.h"
 #include "tools/refserver/CataloguePage.h"
+#include "tools/refserver/ImageSearch.h"
 #include "tools/refserver/Reply.h"
 #include "tools/refserver/Seed.h"
 #include "tools/refserver/TestApi.h"
@@ -58,6 +59,8 @@ Site::Site(const Options& options)
   pages_[{"GET", "/~cddb/cddb.cgi"}] = [this](auto& req, auto& res) {
     ServeCddb(req, res, cddb_);
   };
+  pages_[{"GET", std::string(kImageSearchPath)}] = ServeImageSearch;
+  pages_[{"GET", std::string(kVignettePath)}] = ServeVignette;
 }
 
 void Site::Install(RawServer& server) {

@@ -21,11 +21,24 @@ class ScriptedDialogs : public workflow::Dialogs {
     questions.push_back(text);
     return confirm_answer;
   }
+  std::u16string InputBox(const std::u16string& title, const std::u16string& prompt,
+                          int max_length) override {
+    inputs.push_back({title, prompt, max_length});
+    return input_answer;
+  }
+
+  struct Input {
+    std::u16string title;
+    std::u16string prompt;
+    int max_length = 0;
+  };
 
   std::vector<std::u16string> messages;
   std::vector<std::u16string> errors;
   std::vector<std::u16string> questions;
   bool confirm_answer = false;
+  std::vector<Input> inputs;
+  std::u16string input_answer;  // empty also stands for a cancelled box
   std::function<void(const std::u16string&)> on_message;
 };
 

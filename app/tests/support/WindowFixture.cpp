@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -78,6 +80,25 @@ void WindowFixture::ProcessEvents() {
 }
 
 void WindowFixture::Click(const char* name) { Find<QPushButton>(name)->click(); }
+
+void WindowFixture::DropOnColumn(QMimeData& data) {
+  QWidget* column = Find<QWidget>("Panel2");
+  const QPoint centre = column->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(column, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(column, &drop);
+  ProcessEvents();
+}
+
+void WindowFixture::DropFiles(const std::vector<std::filesystem::path>& files) {
+  QList<QUrl> urls;
+  for (const auto& file : files) urls << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+  QMimeData data;
+  data.setUrls(urls);
+  DropOnColumn(data);
+}
 
 std::vector<std::u16string> WindowFixture::LogLines() const {
   std::vector<std::u16string> lines;

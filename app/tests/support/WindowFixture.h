@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QPushButton>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,10 @@ class WindowFixture : public ::testing::Test {
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
+  // Drops what `data` holds on the left column, as a drag from a file manager or a
+  // web page does, and lets the window handle it.
+  void DropOnColumn(QMimeData& data);
+  void DropFiles(const std::vector<std::filesystem::path>& files);
   bool Enabled(const char* name) const { return Find<QWidget>(name)->isEnabled(); }
   bool Shown(const char* name) const { return Find<QWidget>(name)->isVisible(); }
   std::vector<std::u16string> LogLines() const;

@@ -1,5 +1,5 @@
-// The window tests run on the real Qt application (the offscreen platform unless a
-// display is given) with the engine bound as the program binds it.
+// The window tests run on the real Qt application (the offscreen platform unless
+// another is named) with the engine bound as the program binds it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   DiscGrabDefs::LoadDiscGrabLibrary();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   const int result = RUN_ALL_TESTS();

@@ -1,0 +1,185 @@
+// The "Jaquette" page with the real web view, under a display: the searches as the
+// reference server receives them, the way back, pages that can open no dialog, and a
+// picture dragged with the mouse (real X input through xdotool) out of a loaded page
+// onto the left column.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWebEngineView>
+#include <chrono>
+#include <thread>
+
+#include "app/tests/support/WindowFixture.h"
+
+namespace qm::test {
+namespace {
+
+constexpr auto kPageTimeout = std::chrono::seconds(30);
+
+class CoverPageTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    InsertDisc("1");
+    StartServer("album C\n", updates_.path());
+    WriteConfig("url_recherche_image=" + server_->BaseUrl() + "/images?q=\r\n");
+    OpenWindow();
+  }
+
+  // Pumps the window's events until `done` holds; false after the time-out.
+  bool Until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPageTimeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // The image searches the server received, in order.
+  std::vector<std::string> Searches() const {
+    std::vector<std::string> searches;
+    for (const auto& request : server_->Requests()) {
+      if (request.target.rfind("/images?", 0) == 0) searches.push_back(request.target);
+    }
+    return searches;
+  }
+
+  QWebEngineView* View() const { return window_->findChild<QWebEngineView*>("WebBrowser1"); }
+
+  // Waits for the page of the `count`-th search to be loaded in the view.
+  void LoadedSearch(size_t count) {
+    ASSERT_TRUE(Until([&] { return Searches().size() >= count; })) << count;
+    const std::string target = Searches()[count - 1];
+    ASSERT_TRUE(Until([&] {
+      return View()->url().toString(QUrl::FullyEncoded).endsWith(QString::fromStdString(target)) &&
+             !View()->title().isEmpty();
+    })) << target;
+  }
+
+  void PressEnterIn(const char* name) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Find<QLineEdit>(name), &press);
+  }
+
+  TempDir updates_;
+};
+
+TEST_F(CoverPageTest, SearchesReachTheServerAsTypedAndBackReturnsToTheFormerPage) {
+  // Nothing of the web view exists until the page is needed.
+  EXPECT_EQ(View(), nullptr);
+  auto& album = window_->State().album_en_cours;
+  album.artiste = u"A & B";
+  album.nom_album = u"C";
+  Click("btn_rechercher_jaquette");
+  EXPECT_EQ(Find<QTabWidget>("JvPageControl1")->currentIndex(), 1);
+  ASSERT_NE(View(), nullptr);
+  LoadedSearch(1);
+  EXPECT_EQ(Searches(), std::vector<std::string>{"/images?q=A%20%20B%20-%20C"});
+  const QUrl first = View()->url();
+
+  // Enter in Edit1 sends the text as it stands: its "&" splits the query.
+  Find<QLineEdit>("Edit1")->setText(QStringLiteral("A & B"));
+  PressEnterIn("Edit1");
+  LoadedSearch(2);
+  EXPECT_EQ(Searches().back(), "/images?q=A%20&%20B");
+
+  Click("BitBtn1");
+  ASSERT_TRUE(Until([&] { return View()->url() == first; }));
+}
+
+TEST_F(CoverPageTest, OpeningThePageBeforeAnyScanSearchesOnTheEmptyAlbum) {
+  auto* pages = Find<QTabWidget>("JvPageControl1");
+  pages->setCurrentIndex(1);
+  LoadedSearch(1);
+  EXPECT_EQ(Searches(), std::vector<std::string>{"/images?q=%20-%20"});
+  pages->setCurrentIndex(0);  // back to "Pistes": no search
+  pages->setCurrentIndex(1);
+  LoadedSearch(2);
+  EXPECT_EQ(Searches().size(), 2u);
+}
+
+TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {
+  WriteFile(updates_.path() / "alert.html",
+            "<html><head><title>alerte</title><script>alert('x'); confirm('y'); prompt('z');"
+            "document.title = 'fini';</script></head><body></body></html>");
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
+  // A dialog that opened anyway is noted and closed, so that the test cannot hang.
+  bool dialog_opened = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      dialog_opened = true;
+      dialog->close();
+    }
+  });
+  watcher.start(100);
+  View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/alert.html")));
+  ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("fini"); }));
+  EXPECT_FALSE(dialog_opened);
+}
+
+TEST_F(CoverPageTest, APictureDraggedOutOfTheLoadedPageBecomesTheCoverAsTheServerHasIt) {
+  QImage picture(300, 300, QImage::Format_RGB32);
+  picture.fill(Qt::darkRed);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "JPG"));
+  WriteFile(updates_.path() / "cover.jpg", jpeg.toStdString());
+  WriteFile(updates_.path() / "results.html",
+            "<html><head><title>résultats</title></head><body style='margin:20px'>"
+            "<img id='c' src='cover.jpg' style='width:150px;height:150px'></body></html>");
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
+  View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/results.html")));
+  ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("résultats"); }));
+
+  // Where the picture lies on the page, once it is drawn.
+  QRect on_page;
+  ASSERT_TRUE(Until([&] {
+    View()->page()->runJavaScript(
+        "(function(){var i=document.getElementById('c');if(!i.complete)return [];"
+        "var r=i.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()",
+        [&](const QVariant& value) {
+          const QVariantList box = value.toList();
+          if (box.size() == 4) {
+            on_page = QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+          }
+        });
+    return on_page.width() > 0;
+  }));
+  const QPoint from = View()->mapToGlobal(on_page.center());
+  auto* cover = Find<QLabel>("imgCover");
+  const QPoint to = cover->mapToGlobal(cover->rect().center());
+
+  QStringList gesture = {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1", "sleep", "0.3"};
+  constexpr int kSteps = 20;
+  for (int i = 1; i <= kSteps; ++i) {
+    const QPoint at = from + (to - from) * i / kSteps;
+    gesture << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+            << "0.05";
+  }
+  gesture << "sleep" << "0.3" << "mouseup" << "1";
+  QProcess mouse;
+  mouse.start(QStringLiteral("xdotool"), gesture);
+  ASSERT_TRUE(Until([&] { return mouse.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(mouse.exitCode(), 0) << mouse.readAllStandardError().toStdString();
+  ASSERT_TRUE(Until([&] { return std::filesystem::exists(Temp() / "jaquette.jpg"); }));
+
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(ReadFile(Temp() / "jaquette.jpg"), jpeg.toStdString());
+  EXPECT_EQ(cover->pixmap().size(), QSize(300, 300));
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -32,7 +32,8 @@ Site::Site(const Options& options)
     : options_(options),
       files_(options.data_dir),
       catalogue_(options.data_dir, files_),
-      cddb_(options.xmcd_dir, options.cddb_users) {
+      cddb_(options.xmcd_dir, options.cddb_users),
+      musicbrainz_(options.musicbrainz_dir, options.mb_spacing_ms) {
   if (catalogue_.is_new() && !options.seed_file.empty())
     catalogue_.CreateAlbums(ParseSeed(ReadSeed(options.seed_file)));
   faults_.Set(options.fail, options.drop);
@@ -112,6 +113,7 @@ void Site::ServePage(const httplib::Request& req, httplib::Response& res) {
   if (page != pages_.end()) return page->second(req, res);
   if (method == "GET" && req.path.starts_with(kUpdatePathPrefix))
     return ServeUpdateFile(req, res, options_.updates_dir);
+  if (method == "GET" && musicbrainz_.Serve(req, res)) return;
   for (const auto& [key, unused] : pages_)
     if (key.second == req.path) return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
   ReplyUtf8(res, "Not found\n", "text/plain", 404);

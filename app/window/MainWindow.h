@@ -55,6 +55,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void ViderLog() override;
   void SetSearchedName(const std::u16string& name) override;
   void EffacerJaquette() override;
+  bool AfficherJaquette(const std::filesystem::path& picture) override;
   void SetAlbumNames(const std::vector<std::u16string>& names) override;
   int AlbumCount() const override;
   int SelectedDrive() const override;

@@ -50,12 +50,17 @@ class WindowFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes config.ini into the program folder (all three servers on the reference server).
+  // Writes config.ini into the program folder (every server on the reference server).
   void WriteConfig(const std::string& extra = "");
   // Makes the disc image and lists it as the only drive; returns the CDDB identification.
   std::string InsertDisc(const std::string& seconds);
   // Puts an xmcd entry on the reference server's freedb side.
   void PutXmcd(const std::string& category, const std::string& disc_id, const std::string& entry);
+  // The MusicBrainz disc id of the inserted disc.
+  std::string MusicBrainzDiscId() const;
+  // Puts the web service's answer for a disc id, and a release's front cover.
+  void PutDiscIdAnswer(const std::string& disc_id, const std::string& json);
+  void PutCover(const std::string& mbid, const std::string& bytes);
   void StartServer(const std::string& seed, const std::filesystem::path& updates = {});
 
   // Creates and shows the window, and lets its first activation run.
@@ -84,6 +89,7 @@ class WindowFixture : public ::testing::Test {
   TempDir home_;
   TempDir images_;
   TempDir xmcd_;
+  TempDir musicbrainz_;  // discid/<id>.json, covers/<mbid>.jpg
   std::unique_ptr<ScopedEnv> home_env_;
   std::unique_ptr<ScopedEnv> pause_env_;
   std::unique_ptr<ScopedEnv> tmpdir_env_;

@@ -1,8 +1,10 @@
 #include "app/musicbrainz/MusicBrainzLookup.h"
 
-#include "app/cddb/CddbLookup.h"
+#include <algorithm>
+
 #include "app/cddb/XmcdEntry.h"
 #include "app/musicbrainz/DiscIdReply.h"
+#include "app/musicbrainz/LoggedRequest.h"
 #include "common/TextCodec.h"
 
 namespace qm::musicbrainz {
@@ -27,7 +29,11 @@ catalogue::RequestSpacing& EspacementMusicBrainz() {
 }
 
 std::string EnTeteUserAgent(const std::string& version, const std::string& contact) {
-  return "User-Agent: QuavermillRipper/" + version + " ( " + contact + " )";
+  std::string header = "User-Agent: QuavermillRipper/" + version + " ( " + contact + " )";
+  // A control character from the settings would end the header line early.
+  std::replace_if(header.begin(), header.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+  return header;
 }
 
 MusicBrainzLookup::MusicBrainzLookup(catalogue::Transport& transport, cddb::AlbumChooser& chooser,
@@ -45,18 +51,30 @@ std::optional<std::string> MusicBrainzLookup::Ask() {
   catalogue::Journal& log = transport_.Log();
   const std::string url =
       base_ + "/ws/2/discid/" + disc_id_ + "?inc=artist-credits+recordings&fmt=json";
-  log.ajouter_log(u"Requete : " + text::DecodeUtf8(url));
-  std::optional<catalogue::ServiceReply> reply = transport_.requete_service(
-      {url, {user_agent_}, &spacing_, kMaxDocumentBytes});
-  if (!reply) {
-    log.ajouter_log(cddb::kUnreachableMessage + text::DecodeUtf8(base_));
-    return std::nullopt;
-  }
-  log.ajouter_log(u"Retour : HTTP " + text::DecodeUsAscii(std::to_string(reply->status)) + u", " +
-                  text::DecodeUsAscii(std::to_string(reply->body.size())) + u" octets");
+  std::optional<catalogue::ServiceReply> reply =
+      DemanderAuService(transport_, base_, {url, {user_agent_}, &spacing_, kMaxDocumentBytes});
+  if (!reply) return std::nullopt;
   if (reply->status == 200) return std::move(reply->body);
   log.ajouter_log(reply->status == 404 ? u"Aucun album ne correspond" : u"Serveur indisponible");
   return std::nullopt;
+}
+
+std::optional<size_t> MusicBrainzLookup::Choose(const std::vector<Release>& releases) {
+  catalogue::Journal& log = transport_.Log();
+  if (releases.empty()) {
+    log.ajouter_log(u"Aucun album ne correspond");
+    return std::nullopt;
+  }
+  if (releases.size() == 1) {
+    log.ajouter_log(u"Album trouvé");
+    return 0;
+  }
+  log.ajouter_log(u"Plusieurs albums trouvés");
+  std::vector<std::u16string> lines;
+  for (const Release& release : releases) lines.push_back(LigneEdition(release));
+  const int index = chooser_.ChoisirAlbum(lines);
+  if (index < 0 || static_cast<size_t>(index) >= lines.size()) return std::nullopt;
+  return static_cast<size_t>(index);
 }
 
 bool MusicBrainzLookup::Rechercher(cddb::Album& album_en_cours) {
@@ -73,24 +91,11 @@ bool MusicBrainzLookup::Rechercher(cddb::Album& album_en_cours) {
     log.ajouter_log(kRefusedReplyMessage + text::DecodeUtf8(read.refus));
     return false;
   }
-  size_t chosen = 0;
-  if (read.releases.empty()) {
-    log.ajouter_log(u"Aucun album ne correspond");
-    return false;
-  }
-  if (read.releases.size() > 1) {
-    log.ajouter_log(u"Plusieurs albums trouvés");
-    std::vector<std::u16string> lines;
-    for (const Release& release : read.releases) lines.push_back(LigneEdition(release));
-    const int index = chooser_.ChoisirAlbum(lines);
-    if (index < 0 || static_cast<size_t>(index) >= lines.size()) return false;
-    chosen = static_cast<size_t>(index);
-  } else {
-    log.ajouter_log(u"Album trouvé");
-  }
-  FillAlbum(read.releases[chosen], album_en_cours);
+  const std::optional<size_t> chosen = Choose(read.releases);
+  if (!chosen) return false;
+  FillAlbum(read.releases[*chosen], album_en_cours);
   cddb::LogAlbum(album_en_cours, log);
-  edition_ = read.releases[chosen].mbid;
+  edition_ = read.releases[*chosen].mbid;
   return true;
 }
 

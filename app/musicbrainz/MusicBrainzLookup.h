@@ -8,11 +8,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/catalogue/RequestSpacing.h"
 #include "app/catalogue/Transport.h"
 #include "app/cddb/AlbumChooser.h"
 #include "app/cddb/FallbackSource.h"
+#include "app/musicbrainz/DiscIdReply.h"
 
 namespace qm::musicbrainz {
 
@@ -39,6 +41,9 @@ class MusicBrainzLookup : public cddb::FallbackSource {
 
  private:
   std::optional<std::string> Ask();
+  // The release to take: the only one, or the operator's choice; nothing when there
+  // is none or the operator cancelled.
+  std::optional<size_t> Choose(const std::vector<Release>& releases);
 
   catalogue::Transport& transport_;
   cddb::AlbumChooser& chooser_;

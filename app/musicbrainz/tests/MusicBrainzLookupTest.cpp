@@ -119,6 +119,12 @@ TEST_F(MusicBrainzLookupTest, OneReleaseFillsTheAlbumAndTheRequestNamesTheProgra
   EXPECT_TRUE(Logged(u"Retour : HTTP 200, "));
 }
 
+TEST(UserAgentTest, NamesTheProgramItsVersionAndAContactOnOneLine) {
+  EXPECT_EQ(EnTeteUserAgent("4.0.0.5", "ops@example.org"), kUserAgent);
+  EXPECT_EQ(EnTeteUserAgent("4.0.0.5", "ops\r\nX-Injected: 1"),
+            "User-Agent: QuavermillRipper/4.0.0.5 ( ops  X-Injected: 1 )");
+}
+
 TEST_F(MusicBrainzLookupTest, SeveralReleasesGoThroughTheChooserAndACancelTakesNone) {
   Serve(Releases({ReleaseJson(kFirst, "Été 85", "1985"), ReleaseJson(kSecond, "Réédition", "2004-05")}));
   chooser_.answer = 1;

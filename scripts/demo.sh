@@ -61,8 +61,8 @@ for _ in $(seq 100); do
 done
 [[ -n "${port:-}" ]] || { echo "demo: the reference server did not start" >&2; exit 1; }
 base="http://127.0.0.1:$port"
-printf '[Param]\r\nadresse_serveur_qm=%s\r\nserveur_freedb=%s\r\nserveur_musicbrainz=127.0.0.1:%s\r\n' \
-  "$base" "$base" "$port" >"$demo/home/config.ini"
+printf '[Param]\r\nadresse_serveur_qm=%s\r\nserveur_freedb=%s\r\nserveur_musicbrainz=127.0.0.1:%s\r\nserveur_accuraterip=%s\r\n' \
+  "$base" "$base" "$port" "$base" >"$demo/home/config.ini"
 printf 'serveur_musicbrainz_ws=%s\r\nserveur_pochettes=%s\r\n' "$base" "$base" >>"$demo/home/config.ini"
 
 export QM_RIPPER_HOME="$demo/home" QM_CD_IMAGES="$demo/disc.cue:$demo/disc2.cue"

@@ -8,6 +8,10 @@ namespace qm::tags {
 
 std::string_view TagChunkId(TContainer kind) { return kind == TContainer::Aiff ? "ID3 " : "id3 "; }
 
+bool IsTagChunkId(std::string_view id, TContainer kind) {
+  return id == "ID3 " || (kind != TContainer::Aiff && id == "id3 ");
+}
+
 bool ReadUInt32(TStream& stream, uint32_t& value, bool big_endian) {
   uint8_t b[4];
   if (!stream.ReadExact(b, 4)) return false;
@@ -81,7 +85,7 @@ uint32_t FindTagChunk(TStream& stream, TContainer kind) {
     if (!ReadChunkHeader(stream, header, kind)) return 0;
     const int64_t data_start = stream.Position();
     // An empty tag chunk holds no tag; a later one may.
-    if (header.Id() == TagChunkId(kind) && header.size != 0) return header.size;
+    if (IsTagChunkId(header.Id(), kind) && header.size != 0) return header.size;
     // A ds64 chunk too short for its sizes is passed over like any chunk.
     if (kind == TContainer::Rf64 && header.Id() == "ds64" && header.size >= kDs64Size) {
       uint64_t riff_size = 0;

@@ -17,8 +17,12 @@ struct TChunkHeader {
   std::string_view Id() const { return {id, 4}; }
 };
 
-// The tag chunk identifier of a container kind ("id3 " or "ID3 ").
+// The tag chunk identifier that a new chunk gets: "id3 " in RIFF and RF64
+// WAVE files, "ID3 " in AIFF/AIFC files.
 std::string_view TagChunkId(TContainer kind);
+// Whether a chunk identifier names the tag chunk: in WAVE files either
+// spelling, "id3 " or "ID3 ", in AIFF/AIFC files "ID3 ".
+bool IsTagChunkId(std::string_view id, TContainer kind);
 
 bool ReadUInt32(TStream& stream, uint32_t& value, bool big_endian);
 bool WriteUInt32(TStream& stream, uint32_t value, bool big_endian);

@@ -51,15 +51,14 @@ bool WriteFormSize(TStream& stream, const TForm& form, uint64_t new_size) {
 }
 
 // Walks the chunks from the stream's position while a chunk header fits before
-// `limit` and the file's end. With `wanted`, stops after the header of the
-// first chunk of that identifier and returns true; otherwise the stream ends
-// at the offset after the last chunk.
-bool WalkChunks(TStream& stream, TForm& form, int64_t limit, std::string_view wanted,
-                TChunkHeader& header) {
+// `limit` and the file's end. With `find_tag`, stops after the header of the
+// first tag chunk that is not empty and returns true; otherwise the stream
+// ends at the offset after the last chunk.
+bool WalkChunks(TStream& stream, TForm& form, int64_t limit, bool find_tag, TChunkHeader& header) {
   while (stream.Position() + 8 < limit && stream.Position() + 8 < stream.Size()) {
     if (!ReadChunkHeader(stream, header, form.kind)) return false;
     const int64_t data_start = stream.Position();
-    if (header.Id() == wanted && header.size != 0) return true;
+    if (find_tag && IsTagChunkId(header.Id(), form.kind) && header.size != 0) return true;
     if (form.kind == TContainer::Rf64 && header.Id() == "ds64") {
       // A ds64 chunk too short for its sizes, or cut off, gives none; either
       // way the walk goes on after the chunk's claimed end, never from inside it.
@@ -119,7 +118,7 @@ int32_t AddChunk(TFileStream& file, const std::filesystem::path& file_name, TFor
                  int64_t new_size, int64_t padding) {
   const uint64_t chunk_size = EvenSize(static_cast<uint64_t>(new_size + padding));
   TChunkHeader unused;
-  WalkChunks(file, form, static_cast<int64_t>(std::min<uint64_t>(form.size, INT64_MAX)), "", unused);
+  WalkChunks(file, form, static_cast<int64_t>(std::min<uint64_t>(form.size, INT64_MAX)), false, unused);
   int64_t end = file.Position();
   // A last chunk of odd size whose pad byte is missing ends the file; a chunk
   // that claims more than the file holds leaves no safe place for the tag.
@@ -148,7 +147,7 @@ int32_t AddChunk(TFileStream& file, const std::filesystem::path& file_name, TFor
 int32_t GrowChunk(TFileStream& file, const std::filesystem::path& file_name, TForm& form,
                   int64_t new_size, int64_t padding, int64_t old_size) {
   TChunkHeader chunk;
-  if (!WalkChunks(file, form, file.Size(), TagChunkId(form.kind), chunk)) {
+  if (!WalkChunks(file, form, file.Size(), true, chunk)) {
     return ID3v2Result::UnknownError;
   }
   const int64_t size_field = file.Position() - 4;

@@ -91,20 +91,30 @@ std::u16string TBodyReader::ToZeroUnit(bool big_endian) {
   return out;
 }
 
-bool TBodyReader::SkipPastByteOrderMark() {
-  int previous = -1;
-  while (!AtEnd()) {
-    const int b = Byte();
-    if (previous == 0xFF && b == 0xFE) return true;
-    previous = b;
-  }
-  return false;
+bool TBodyReader::AtByteOrderMark() const {
+  if (Remaining() < 2) return false;
+  const uint8_t a = body_[pos_], b = body_[pos_ + 1];
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
+bool TBodyReader::ByteOrderMark(bool& big_endian) {
+  if (!AtByteOrderMark()) return false;
+  big_endian = body_[pos_] == 0xFE;
+  pos_ += 2;
+  return true;
+}
+
+bool TBodyReader::SkipToByteOrderMark() {
+  while (!AtEnd() && !AtByteOrderMark()) ++pos_;
+  return !AtEnd();
 }
 
 std::u16string TBodyReader::TerminatedText(uint8_t encoding, TEightBit eight_bit) {
   switch (encoding) {
     case kLatin: return DecodeEightBit(ToZeroByte(), eight_bit);
     case kUtf16: {
+      bool big_endian = false;
+      if (ByteOrderMark(big_endian)) return ToZeroUnit(big_endian);
       std::u16string text = ToZeroUnit(false);
       if (!text.empty()) text.erase(0, 1);
       return text;
@@ -126,14 +136,23 @@ std::u16string TBodyReader::TextToEnd(uint8_t encoding, TEightBit eight_bit) {
     if (!rest.empty() && rest.back() == 0) bytes.resize(bytes.size() - 2);
     return encoding == kUtf8 ? qm::text::DecodeUtf8(bytes) : DecodeEightBit(bytes, eight_bit);
   }
-  if (encoding != kUtf16 && encoding != kUtf16BE) return {};
+  if (encoding == kUtf16) return UnitsToEnd(false, true);
+  if (encoding == kUtf16BE) return UnitsToEnd(true, false);
+  return {};
+}
+
+std::u16string TBodyReader::UnitsToEnd(bool big_endian, bool marks_open_strings) {
   std::u16string text;
   bool last_was_terminator = false;
+  bool string_starts = true;
   while (Remaining() >= 2) {
+    if (string_starts && marks_open_strings) ByteOrderMark(big_endian);
+    if (Remaining() < 2) break;
     const uint8_t a = body_[pos_], b = body_[pos_ + 1];
     pos_ += 2;
-    const auto unit = static_cast<char16_t>(encoding == kUtf16BE ? (a << 8 | b) : (b << 8 | a));
+    const auto unit = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
     last_was_terminator = unit == 0;
+    string_starts = unit == 0;
     if (unit == 0) text += u"\r\n";
     else text.push_back(unit);
   }

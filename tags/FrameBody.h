@@ -51,18 +51,31 @@ class TBodyReader {
   // 16-bit units up to a zero unit or the end; the zero unit is passed over.
   // A lone last byte is passed over too.
   std::u16string ToZeroUnit(bool big_endian);
-  // Passes over bytes until the pair FF FE has been read; false when there is none.
-  bool SkipPastByteOrderMark();
-  // A string terminated as its encoding requires; in encoding 1 the first unit
-  // (the byte-order mark) is dropped. Unknown encodings give an empty string.
+  // Whether the next two bytes are a byte-order mark: FF FE (little-endian)
+  // or FE FF (big-endian).
+  bool AtByteOrderMark() const;
+  // Passes over a byte-order mark and tells its byte order; false (position
+  // kept) when none stands at the position.
+  bool ByteOrderMark(bool& big_endian);
+  // Passes over bytes up to the next byte-order mark; false when there is none.
+  bool SkipToByteOrderMark();
+  // A string terminated as its encoding requires. In encoding 1 a big-endian
+  // byte-order mark makes the units big-endian; otherwise the units are
+  // little-endian and the first one (the mark) is dropped. Unknown encodings
+  // give an empty string.
   std::u16string TerminatedText(uint8_t encoding, TEightBit eight_bit);
   // The rest of the body as text in a byte encoding (0, 3) or a unit encoding
-  // (1, 2: no byte-order mark handling): a terminator that is not the last
-  // one becomes CR LF, a last terminator is dropped. Unknown encodings give
-  // an empty string.
+  // (1, 2): a terminator that is not the last one becomes CR LF, a last
+  // terminator is dropped. In encoding 1 every string (at the start and after
+  // each terminator) may open with its own byte-order mark, which sets the
+  // byte order from there on and is not part of the text; the units are
+  // little-endian until a mark says otherwise. Unknown encodings give an
+  // empty string.
   std::u16string TextToEnd(uint8_t encoding, TEightBit eight_bit);
 
  private:
+  std::u16string UnitsToEnd(bool big_endian, bool marks_open_strings);
+
   std::span<const uint8_t> body_;
   size_t pos_ = 0;
 };

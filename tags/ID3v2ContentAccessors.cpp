@@ -39,10 +39,13 @@ std::u16string TID3v2Tag::GetUnicodeContent(int32_t FrameIndex, TLanguageID& Lan
     case kUtf16BE:
       Description = body.TerminatedText(static_cast<uint8_t>(encoding), TEightBit::Windows1252);
       return body.TerminatedText(static_cast<uint8_t>(encoding), TEightBit::Windows1252);
-    case kUtf16:
+    case kUtf16: {
       Description = body.TerminatedText(kUtf16, TEightBit::Windows1252);
-      if (!body.SkipPastByteOrderMark()) return {};
-      return body.ToZeroUnit(false);
+      bool big_endian = false;
+      if (!body.SkipToByteOrderMark()) return {};
+      body.ByteOrderMark(big_endian);
+      return body.ToZeroUnit(big_endian);
+    }
     default:
       return {};
   }

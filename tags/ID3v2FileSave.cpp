@@ -11,15 +11,18 @@
 namespace qm::tags {
 namespace {
 
-// The whole size of a tag that starts at the stream's position (header
-// included), or 0 when none starts there. The position is kept.
+// The whole size of a tag that starts at the stream's position (header and,
+// in version 2.4, footer included), or 0 when none starts there. The position
+// is kept.
 int64_t ProbeExistingTag(TStream& stream) {
   const int64_t start = stream.Position();
   uint8_t header[10];
   const bool found = stream.ReadExact(header, 10) && header[0] == 'I' && header[1] == 'D' &&
                      header[2] == '3';
   stream.Seek(start);
-  return found ? int64_t{SyncSafeToInt(header + 6, 4)} + 10 : 0;
+  if (!found) return 0;
+  const bool footer = header[3] == 4 && (header[5] & 0x10) != 0;
+  return int64_t{SyncSafeToInt(header + 6, 4)} + (footer ? 20 : 10);
 }
 
 // The container kind of a file by its first 4 bytes; false for an MPEG (or unknown) file.
@@ -64,6 +67,7 @@ int32_t TID3v2Tag::SaveToFile(const std::filesystem::path& FileName) {
     if (FrameCount == 0) return ID3v2Result::TagIsEmpty;
     if (MajorVersion == 2) MajorVersion = 3;
     if (CalculateTotalFramesSize() == 0) return ID3v2Result::OnlyEmptyFrames;
+    if (HasUnwritableFrame()) return ID3v2Result::NotSupportedVersion;
     std::error_code error;
     const bool exists = std::filesystem::exists(FileName, error);
     const bool exclusive = !exists || CanOpenExclusively(FileName);
@@ -84,8 +88,14 @@ int32_t TID3v2Tag::SaveToOpenFile(TFileStream& file, const std::filesystem::path
   // What SaveToStream would refuse is refused before the chunk list changes.
   if (MajorVersion != 3 && MajorVersion != 4) return ID3v2Result::NotSupportedVersion;
   const uint32_t chunk_size = FindTagChunk(file, kind);
-  // A tag never reaches beyond its chunk, whatever its header claims.
-  const int64_t old_size = chunk_size != 0 ? std::min<int64_t>(ProbeExistingTag(file), chunk_size) : 0;
+  // A tag never reaches beyond its chunk, whatever its header claims. A tag chunk
+  // that holds no readable tag is still the tag's place, as far as the file
+  // reaches: a second tag chunk after it would never be read.
+  const int64_t probed = chunk_size != 0 ? ProbeExistingTag(file) : 0;
+  const int64_t old_size =
+      chunk_size == 0 ? 0
+      : probed > 0    ? std::min<int64_t>(probed, chunk_size)
+                      : std::min<int64_t>(chunk_size, file.Size() - file.Position());
   if (old_size >= new_size) return SaveToStream(file, old_size - new_size);
   if (CalculateTagSize(PaddingToWrite) - 10 > kMaxTagBodySize) return ID3v2Result::TagDoesNotFit;
   const int32_t rc = old_size > 0

@@ -85,17 +85,20 @@ void TID3v2Frame::DecodeFlags4() {
   DataLengthIndicator = Bit(Flags, 0);
 }
 
-void TID3v2Frame::EncodeFlags3() {
-  Flags = BitIf(TagAlterPreservation, 15) | BitIf(FileAlterPreservation, 14) |
-          BitIf(ReadOnly, 13) | BitIf(Compressed, 7) | BitIf(Encrypted, 6) |
-          BitIf(GroupingIdentity, 5);
+uint16_t TID3v2Frame::EncodedFlags3() const {
+  return BitIf(TagAlterPreservation, 15) | BitIf(FileAlterPreservation, 14) | BitIf(ReadOnly, 13) |
+         BitIf(Compressed, 7) | BitIf(Encrypted, 6) | BitIf(GroupingIdentity, 5);
 }
 
-void TID3v2Frame::EncodeFlags4() {
-  Flags = BitIf(TagAlterPreservation, 14) | BitIf(FileAlterPreservation, 13) |
-          BitIf(ReadOnly, 12) | BitIf(GroupingIdentity, 6) | BitIf(Compressed, 3) |
-          BitIf(Encrypted, 2) | BitIf(Unsynchronised, 1) | BitIf(DataLengthIndicator, 0);
+uint16_t TID3v2Frame::EncodedFlags4() const {
+  return BitIf(TagAlterPreservation, 14) | BitIf(FileAlterPreservation, 13) | BitIf(ReadOnly, 12) |
+         BitIf(GroupingIdentity, 6) | BitIf(Compressed, 3) | BitIf(Encrypted, 2) |
+         BitIf(Unsynchronised, 1) | BitIf(DataLengthIndicator, 0);
 }
+
+void TID3v2Frame::EncodeFlags3() { Flags = EncodedFlags3(); }
+
+void TID3v2Frame::EncodeFlags4() { Flags = EncodedFlags4(); }
 
 bool TID3v2Frame::Compress() {
   const auto body = Stream.View();

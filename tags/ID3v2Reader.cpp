@@ -52,12 +52,65 @@ bool ReadExtraByte(TStream& stream, uint8_t& value, uint32_t& size) {
   return true;
 }
 
-bool ReadExtraSyncSafe(TStream& stream, uint32_t& value, uint32_t& size) {
+// Reads a 4-byte number that follows the frame header, counting it off `size`:
+// sync-safe, or plain big-endian when `sync_safe` is false.
+bool ReadExtraNumber(TStream& stream, uint32_t& value, uint32_t& size, bool sync_safe) {
   uint8_t bytes[4];
   if (size < 4 || !stream.ReadExact(bytes, 4)) return false;
-  value = SyncSafeToInt(bytes, 4);
+  value = sync_safe ? SyncSafeToInt(bytes, 4) : BigEndian(bytes, 4);
   size -= 4;
   return true;
+}
+
+// Whether a frame can start at `position`: a valid identifier stands there,
+// or the frames end exactly there. The stream's position is kept.
+bool FrameCanStartAt(TStream& stream, int64_t position, int64_t frames_end) {
+  if (position == frames_end) return true;
+  if (position > frames_end) return false;
+  const int64_t here = stream.Position();
+  TFrameID id{};
+  const bool valid = stream.Seek(position) && stream.ReadExact(id.data(), 4) && ValidFrameID(id);
+  stream.Seek(here);
+  return valid;
+}
+
+// Whether every byte the stream holds from `from` up to `to` is zero, as in
+// padding. Stops at the first other byte; the stream's position is kept.
+bool OnlyZerosBetween(TStream& stream, int64_t from, int64_t to) {
+  const int64_t here = stream.Position();
+  bool zeros = stream.Seek(from);
+  uint8_t block[4096];
+  while (zeros && from < to) {
+    const size_t n = stream.Read(block, static_cast<size_t>(std::min<int64_t>(sizeof block, to - from)));
+    if (n == 0) break;
+    zeros = std::all_of(block, block + n, [](uint8_t b) { return b == 0; });
+    from += static_cast<int64_t>(n);
+  }
+  stream.Seek(here);
+  return zeros;
+}
+
+// The size of a version 2.4 frame whose body starts at the stream's position.
+// Some writers put plain 32-bit sizes where sync-safe ones belong. A size byte
+// with its top bit set cannot be sync-safe. Otherwise the sync-safe reading
+// stands unless it leads neither to a frame nor into padding while the plain
+// reading does.
+uint32_t FrameSizeOfVersion24(TStream& stream, const uint8_t* size, int64_t frames_end) {
+  const uint32_t sync_safe = SyncSafeToInt(size, 4);
+  const uint32_t plain = BigEndian(size, 4);
+  if (((size[0] | size[1] | size[2] | size[3]) & 0x80) != 0) return plain;
+  if (sync_safe == plain) return plain;
+  const int64_t by_sync_safe = stream.Position() + sync_safe;
+  const int64_t by_plain = stream.Position() + plain;
+  if (FrameCanStartAt(stream, by_sync_safe, frames_end) ||
+      OnlyZerosBetween(stream, by_sync_safe, frames_end)) {
+    return sync_safe;
+  }
+  if (FrameCanStartAt(stream, by_plain, frames_end) ||
+      (by_plain < frames_end && OnlyZerosBetween(stream, by_plain, frames_end))) {
+    return plain;
+  }
+  return sync_safe;
 }
 
 const std::map<std::string_view, std::string_view>& V22Identifiers() {
@@ -74,7 +127,10 @@ const std::map<std::string_view, std::string_view>& V22Identifiers() {
       {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
       {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"},
       {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"},
-      {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"}, {"PIC", "APIC"}};
+      {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"}, {"PIC", "APIC"},
+      // Written by a widespread music player: compilation and sort orders.
+      {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"},
+      {"TST", "TSOT"}};
   return table;
 }
 
@@ -126,9 +182,11 @@ int32_t TID3v2Tag::LoadFromStream(TStream& TagStream) {
     DecodeTagFlags();
     std::memcpy(CodedSize.data(), header + 3, 4);
     DecodeTagSize();
-    const int64_t tag_start = TagStream.Position() - 10;
-    if (ExtendedHeader) ReadExtendedHeader(TagStream);
-    while (ReadFrame(TagStream) && TagStream.Position() < tag_start + Size) {
+    const int64_t tag_end = TagStream.Position() - 10 + Size;
+    if (MajorVersion < 4 && Unsynchronised) {
+      ReadUnsynchronisedTag(TagStream, tag_end);
+    } else {
+      ReadTagBody(TagStream, tag_end);
     }
     Loaded = true;
     return ID3v2Result::Success;
@@ -149,6 +207,28 @@ void TID3v2Tag::DecodeTagFlags() {
 }
 
 void TID3v2Tag::DecodeTagSize() { Size = SyncSafeToInt(CodedSize.data(), 4) + 10; }
+
+void TID3v2Tag::ReadTagBody(TStream& stream, int64_t frames_end) {
+  if (ExtendedHeader) ReadExtendedHeader(stream);
+  while (ReadFrame(stream, frames_end) && stream.Position() < frames_end) {
+  }
+}
+
+// In versions 2.2 and 2.3 unsynchronisation covers the whole tag after its
+// header, frame headers included, and frame sizes count the bytes without it:
+// the tag is read with it removed. Each body is then held unsynchronised on
+// its own, as the frame's flag says, the form in which bodies of an
+// unsynchronised tag are kept.
+void TID3v2Tag::ReadUnsynchronisedTag(TStream& stream, int64_t tag_end) {
+  TMemoryStream plain;
+  if (!RemoveUnsynchronisationFromStream(stream, plain,
+                                         std::min(tag_end - stream.Position(), stream.Remaining()))) {
+    return;
+  }
+  plain.Seek(0);
+  ReadTagBody(plain, plain.Size());
+  for (auto& frame : Frames) frame->ApplyUnsynchronisation();
+}
 
 void TID3v2Tag::ReadExtendedHeader(TStream& stream) {
   TFrameID probe{};
@@ -171,12 +251,6 @@ void TID3v2Tag::ReadExtendedHeader(TStream& stream) {
     if (header.Size < 2) return;
     TMemoryStream data;
     if (!data.CopyFrom(stream, std::min<int64_t>(header.Size - 2, stream.Remaining()))) return;
-    data.Seek(0);
-    if (Unsynchronised) {
-      TMemoryStream plain;
-      if (!RemoveUnsynchronisationFromStream(data, plain, data.Size())) return;
-      data = std::move(plain);
-    }
     header.Data = std::move(data);
     header.Data.Seek(0);
     return;
@@ -194,7 +268,7 @@ void TID3v2Tag::ReadExtendedHeader(TStream& stream) {
   }
 }
 
-bool TID3v2Tag::ReadFrame(TStream& stream) {
+bool TID3v2Tag::ReadFrame(TStream& stream, int64_t frames_end) {
   TFrameID id{};
   const bool v22 = MajorVersion == 2;
   stream.Read(id.data(), v22 ? 3 : 4);
@@ -206,12 +280,12 @@ bool TID3v2Tag::ReadFrame(TStream& stream) {
   }
   const int32_t index = AddFrame(id);
   if (index < 0) return false;
-  ReadFrameData(stream, *Frames[index]);
+  ReadFrameData(stream, *Frames[index], frames_end);
   if (v22 && Frames[index]->Stream.Size() > 0) ConvertV22FrameID(index);
   return true;
 }
 
-void TID3v2Tag::ReadFrameData(TStream& stream, TID3v2Frame& frame) {
+void TID3v2Tag::ReadFrameData(TStream& stream, TID3v2Frame& frame, int64_t frames_end) {
   if (MajorVersion == 2) {
     uint8_t size[3];
     if (!stream.ReadExact(size, 3)) return;
@@ -223,28 +297,36 @@ void TID3v2Tag::ReadFrameData(TStream& stream, TID3v2Frame& frame) {
   }
   uint8_t header[6];
   if (!stream.ReadExact(header, 6)) return;
-  frame.Size = MajorVersion == 3 ? BigEndian(header, 4) : SyncSafeToInt(header, 4);
+  frame.Size = MajorVersion == 3 ? BigEndian(header, 4) : FrameSizeOfVersion24(stream, header, frames_end);
   if (frame.Size == 0 || frame.Size > Size) return;
+  const int64_t frame_end = stream.Position() + frame.Size;
   frame.Flags = static_cast<uint16_t>(header[4] << 8 | header[5]);
+  if (!ReadFrameExtras(stream, frame)) {
+    // The extra bytes that the flags announce do not fit: the frame is passed
+    // over whole, with an empty body, and the next one read after it.
+    stream.Seek(frame_end);
+    return;
+  }
+  ReadBody(stream, frame, frame.Size);
+}
+
+bool TID3v2Tag::ReadFrameExtras(TStream& stream, TID3v2Frame& frame) {
   if (MajorVersion == 3) {
     frame.DecodeFlags3();
     frame.Unsynchronised = Unsynchronised;
+    // The decompressed size of version 2.3 is a plain 32-bit number.
     if (frame.Compressed) {
-      if (!ReadExtraSyncSafe(stream, frame.DataLengthIndicatorValue, frame.Size)) return;
+      if (!ReadExtraNumber(stream, frame.DataLengthIndicatorValue, frame.Size, false)) return false;
       frame.DataLengthIndicator = true;
     }
-    if (frame.Encrypted && !ReadExtraByte(stream, frame.EncryptionMethod, frame.Size)) return;
-    if (frame.GroupingIdentity && !ReadExtraByte(stream, frame.GroupIdentifier, frame.Size)) return;
-  } else {
-    frame.DecodeFlags4();
-    if (frame.GroupingIdentity && !ReadExtraByte(stream, frame.GroupIdentifier, frame.Size)) return;
-    if (frame.Encrypted && !ReadExtraByte(stream, frame.EncryptionMethod, frame.Size)) return;
-    if (frame.DataLengthIndicator &&
-        !ReadExtraSyncSafe(stream, frame.DataLengthIndicatorValue, frame.Size)) {
-      return;
-    }
+    return (!frame.Encrypted || ReadExtraByte(stream, frame.EncryptionMethod, frame.Size)) &&
+           (!frame.GroupingIdentity || ReadExtraByte(stream, frame.GroupIdentifier, frame.Size));
   }
-  ReadBody(stream, frame, frame.Size);
+  frame.DecodeFlags4();
+  return (!frame.GroupingIdentity || ReadExtraByte(stream, frame.GroupIdentifier, frame.Size)) &&
+         (!frame.Encrypted || ReadExtraByte(stream, frame.EncryptionMethod, frame.Size)) &&
+         (!frame.DataLengthIndicator ||
+          ReadExtraNumber(stream, frame.DataLengthIndicatorValue, frame.Size, true));
 }
 
 void TID3v2Tag::ConvertV22FrameID(int32_t FrameIndex) {

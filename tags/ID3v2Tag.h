@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,9 @@ class TID3v2Frame {
   void DecodeFlags4();
   void EncodeFlags3();
   void EncodeFlags4();
+  // The two flag bytes that EncodeFlags3 and EncodeFlags4 store in `Flags`.
+  uint16_t EncodedFlags3() const;
+  uint16_t EncodedFlags4() const;
   bool Compress();
   bool DeCompress();
   bool RemoveUnsynchronisation();
@@ -400,13 +404,32 @@ class TID3v2Tag {
   int32_t FrameIndexForWriting(std::u16string_view FrameID);
   // True for a frame that saving writes: valid identifier and a non-empty body.
   bool FrameIsWritten(const TID3v2Frame& frame) const;
+  // True when a frame holds data under an identifier that cannot be written
+  // (a version 2.2 identifier without a later one, or no valid identifier):
+  // saving then refuses rather than leave it out.
+  bool HasUnwritableFrame() const;
+  // Versions 2.2 and 2.3 unsynchronise the whole tag, frame headers included.
+  bool WholeTagUnsynchronised() const;
+  // The body as the frame area holds it before the whole tag is
+  // unsynchronised (the frame's own unsynchronisation removed, into
+  // `scratch`), or the body itself.
+  std::span<const uint8_t> WrittenBody(const TID3v2Frame& frame, TMemoryStream& scratch) const;
+  // The size a frame header states for a body of that length.
+  uint32_t FrameSizeFor(const TID3v2Frame& frame, size_t body_length) const;
+  // The frames as saving writes them, without header and padding.
+  TMemoryStream EncodedFrames() const;
 
   bool SetUnsynchronisationOnAllFrames(bool unsynchronised);
   void DecodeTagFlags();
   void DecodeTagSize();
+  void ReadTagBody(TStream& stream, int64_t frames_end);
+  void ReadUnsynchronisedTag(TStream& stream, int64_t tag_end);
   void ReadExtendedHeader(TStream& stream);
-  bool ReadFrame(TStream& stream);
-  void ReadFrameData(TStream& stream, TID3v2Frame& frame);
+  bool ReadFrame(TStream& stream, int64_t frames_end);
+  void ReadFrameData(TStream& stream, TID3v2Frame& frame, int64_t frames_end);
+  // Reads the extra bytes after a frame header that the flags announce; false
+  // when they do not fit in the frame.
+  bool ReadFrameExtras(TStream& stream, TID3v2Frame& frame);
   void ConvertV22FrameID(int32_t FrameIndex);
   bool ConvertPICToAPIC(int32_t FrameIndex);
 

@@ -18,7 +18,7 @@ TUserText ReadUserText(std::span<const uint8_t> bytes) {
   TUserText out;
   if (encoding < kLatin || encoding > kUtf8) return out;
   out.description = body.TerminatedText(static_cast<uint8_t>(encoding), TEightBit::Latin1);
-  if (encoding == kUtf16 && !body.SkipPastByteOrderMark()) return out;
+  if (encoding == kUtf16 && !body.SkipToByteOrderMark()) return out;
   out.text = body.TextToEnd(static_cast<uint8_t>(encoding), TEightBit::Latin1);
   return out;
 }
@@ -46,7 +46,7 @@ std::u16string TID3v2Tag::GetUnicodeText(int32_t FrameIndex, bool ReturnNativeTe
     body.Seek(0);
     encoding = kLatin;
   }
-  if (encoding == kUtf16 && body.Bytes(2) != "\xFF\xFE") return {};
+  if (encoding == kUtf16 && !body.AtByteOrderMark()) return {};
   if (encoding == kUtf8 && ReturnNativeText) return body.TextToEnd(kLatin, TEightBit::UsAscii);
   return body.TextToEnd(static_cast<uint8_t>(encoding), TEightBit::Windows1252);
 }

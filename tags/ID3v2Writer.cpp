@@ -1,6 +1,7 @@
 // Writing the tag to a stream: sizes, header, frames, padding and the CRC-32.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tags/ID3v2Tag.h"
@@ -20,16 +21,41 @@ void AppendSyncSafe(TMemoryStream& out, uint32_t value) {
   out.Write(b, 4);
 }
 
+// Unsynchronises the whole frame area. A last byte 0xFF gets a zero byte
+// after it, so that it cannot form a false sync with the byte after the tag.
+TMemoryStream UnsynchroniseFrameArea(TMemoryStream& frames) {
+  TMemoryStream out;
+  frames.Seek(0);
+  // Memory streams hold all they are given: the copy cannot fall short.
+  ApplyUnsynchronisationToStream(frames, out, frames.Size());
+  if (out.Size() > 0 && out.View().back() == 0xFF) out.Write("", 1);
+  return out;
+}
+
 }  // namespace
 
 bool TID3v2Tag::FrameIsWritten(const TID3v2Frame& frame) const {
   return ValidFrameID(frame.ID) && frame.Stream.Size() > 0;
 }
 
-uint32_t TID3v2Tag::FullFrameSize(uint32_t FrameIndex) const {
-  if (FrameIndex >= Frames.size()) return 0;
-  const TID3v2Frame& frame = *Frames[FrameIndex];
-  const auto length = static_cast<uint32_t>(frame.Stream.Size());
+bool TID3v2Tag::HasUnwritableFrame() const {
+  return std::any_of(Frames.begin(), Frames.end(), [](const auto& frame) {
+    return !ValidFrameID(frame->ID) && frame->Stream.Size() > 0;
+  });
+}
+
+bool TID3v2Tag::WholeTagUnsynchronised() const { return MajorVersion < 4 && Unsynchronised; }
+
+std::span<const uint8_t> TID3v2Tag::WrittenBody(const TID3v2Frame& frame, TMemoryStream& scratch) const {
+  if (!WholeTagUnsynchronised() || !frame.Unsynchronised) return frame.Stream.View();
+  TMemoryStream body(frame.Stream.Bytes());
+  scratch.Clear();
+  RemoveUnsynchronisationFromStream(body, scratch, body.Size());
+  return scratch.View();
+}
+
+uint32_t TID3v2Tag::FrameSizeFor(const TID3v2Frame& frame, size_t body_length) const {
+  const auto length = static_cast<uint32_t>(body_length);
   const uint32_t extras = (frame.Encrypted ? 1 : 0) + (frame.GroupingIdentity ? 1 : 0);
   switch (MajorVersion) {
     case 2: return length;
@@ -39,6 +65,12 @@ uint32_t TID3v2Tag::FullFrameSize(uint32_t FrameIndex) const {
     case 4: return length + extras + (frame.DataLengthIndicator ? 4 : 0);
     default: return 0;
   }
+}
+
+uint32_t TID3v2Tag::FullFrameSize(uint32_t FrameIndex) const {
+  if (FrameIndex >= Frames.size()) return 0;
+  TMemoryStream scratch;
+  return FrameSizeFor(*Frames[FrameIndex], WrittenBody(*Frames[FrameIndex], scratch).size());
 }
 
 int64_t TID3v2Tag::CalculateTotalFramesSize() const {
@@ -52,6 +84,8 @@ int64_t TID3v2Tag::CalculateTotalFramesSize() const {
 int64_t TID3v2Tag::CalculateTagSize(int64_t PaddingSize) const {
   int64_t total = 10 + PaddingSize;
   if (MajorVersion != 3 && MajorVersion != 4) return total;
+  // How much unsynchronising the whole tag adds depends on every byte.
+  if (WholeTagUnsynchronised()) return total + EncodedFrames().Size();
   for (uint32_t i = 0; i < Frames.size(); ++i) {
     if (FrameIsWritten(*Frames[i])) total += 10 + FullFrameSize(i);
   }
@@ -72,26 +106,26 @@ bool TID3v2Tag::WriteTagHeader(TStream& stream) {
   return stream.Write(header, sizeof header);
 }
 
-bool TID3v2Tag::WriteFrames(TStream& stream) {
-  // The frames are put together in memory and handed to the stream at once.
+TMemoryStream TID3v2Tag::EncodedFrames() const {
   TMemoryStream out;
-  for (uint32_t i = 0; i < Frames.size(); ++i) {
-    TID3v2Frame& frame = *Frames[i];
+  TMemoryStream scratch;
+  for (const auto& written : Frames) {
+    const TID3v2Frame& frame = *written;
     if (!FrameIsWritten(frame)) continue;
+    const std::span<const uint8_t> body = WrittenBody(frame, scratch);
+    const uint32_t size = FrameSizeFor(frame, body.size());
     out.Write(frame.ID.data(), 4);
-    const uint32_t size = FullFrameSize(i);
+    const uint16_t flags = MajorVersion == 3 ? frame.EncodedFlags3() : frame.EncodedFlags4();
     if (MajorVersion == 3) {
       AppendBigEndian(out, size);
-      frame.EncodeFlags3();
     } else {
       AppendSyncSafe(out, size);
-      frame.EncodeFlags4();
     }
-    const uint8_t flags[2] = {static_cast<uint8_t>(frame.Flags >> 8),
-                              static_cast<uint8_t>(frame.Flags)};
-    out.Write(flags, 2);
+    const uint8_t flag_bytes[2] = {static_cast<uint8_t>(flags >> 8), static_cast<uint8_t>(flags)};
+    out.Write(flag_bytes, 2);
     if (MajorVersion == 3) {
-      if (frame.Compressed) AppendSyncSafe(out, frame.DataLengthIndicatorValue);
+      // The decompressed size of version 2.3 is a plain 32-bit number.
+      if (frame.Compressed) AppendBigEndian(out, frame.DataLengthIndicatorValue);
       if (frame.Encrypted) out.Write(&frame.EncryptionMethod, 1);
       if (frame.GroupingIdentity) out.Write(&frame.GroupIdentifier, 1);
     } else {
@@ -99,9 +133,22 @@ bool TID3v2Tag::WriteFrames(TStream& stream) {
       if (frame.Encrypted) out.Write(&frame.EncryptionMethod, 1);
       if (frame.DataLengthIndicator) AppendSyncSafe(out, frame.DataLengthIndicatorValue);
     }
-    const auto body = frame.Stream.View();
     out.Write(body.data(), body.size());
   }
+  return WholeTagUnsynchronised() ? UnsynchroniseFrameArea(out) : out;
+}
+
+bool TID3v2Tag::WriteFrames(TStream& stream) {
+  for (auto& frame : Frames) {
+    if (!FrameIsWritten(*frame)) continue;
+    if (MajorVersion == 3) {
+      frame->EncodeFlags3();
+    } else {
+      frame->EncodeFlags4();
+    }
+  }
+  // The frames are put together in memory and handed to the stream at once.
+  const TMemoryStream out = EncodedFrames();
   return stream.Write(out.View().data(), out.View().size());
 }
 
@@ -109,6 +156,8 @@ int32_t TID3v2Tag::SaveToStream(TStream& TagStream, int64_t PaddingSizeToWrite) 
   try {
     if (MajorVersion == 2) MajorVersion = 3;
     if (MajorVersion != 3 && MajorVersion != 4) return ID3v2Result::NotSupportedVersion;
+    // A frame that holds data is never left out silently.
+    if (HasUnwritableFrame()) return ID3v2Result::NotSupportedVersion;
     PaddingSizeToWrite = std::max<int64_t>(PaddingSizeToWrite, 0);
     if (CalculateTagSize(PaddingSizeToWrite) - 10 > kMaxTagBodySize) {
       return ID3v2Result::TagDoesNotFit;

@@ -55,7 +55,11 @@ struct Bench {
   std::filesystem::path cue = qm::test::MakeDiscImage(images.path(), "disc", {"--seconds", kDisc});
   qm::test::ScopedCdImages drives{{cue}};
   qm::test::ScriptedDialogs dialogs;
-  Bench() { setenv("QM_RIPPER_HOME", home.path().c_str(), 1); }
+  Bench() {
+    setenv("QM_RIPPER_HOME", home.path().c_str(), 1);
+    // The AccurateRip check after each rip goes to a closed local port, never outside.
+    qm::test::WriteFile(home.path() / "config.ini", "[Param]\r\nserveur_accuraterip=http://127.0.0.1:9\r\n");
+  }
 };
 
 void BM_RipThroughWindow(benchmark::State& state) {
@@ -83,6 +87,7 @@ void BM_RipEngineAlone(benchmark::State& state) {
   const int32_t tracks = BASS_CD_GetTracks(drive);
   for (auto _ : state) {
     const auto start = Clock::now();
+    BASS_Init(-1, 44100, 0, nullptr, nullptr);
     const TDiscGrabHandle ripper = DiscGrabDefs::DiscGrab_Create();
     TDiscGrabParams params{};
     params.Drive = drive;
@@ -96,6 +101,7 @@ void BM_RipEngineAlone(benchmark::State& state) {
     }
     DiscGrabDefs::DiscGrab_Ripp(ripper);
     DiscGrabDefs::DiscGrab_Free(ripper);
+    BASS_Free();
     state.SetIterationTime(Since(start));
   }
 }
@@ -105,7 +111,8 @@ void BM_SendThroughWindow(benchmark::State& state) {
   Bench bench;
   qm::test::RefServer server({.seed = "album Bench\nid B-1\n"});
   qm::test::WriteFile(bench.home.path() / "config.ini",
-                      "[Param]\r\nadresse_serveur_qm=" + server.BaseUrl() + "\r\n");
+                      "[Param]\r\nadresse_serveur_qm=" + server.BaseUrl() +
+                          "\r\nserveur_accuraterip=" + server.BaseUrl() + "\r\n");
   qm::window::TForm1 window(bench.dialogs, bench.home.path(), qm::test::BinPath("Qm_ripper"));
   auto& s = window.State();
   s.var_url_serveur = server.BaseUrl();

@@ -28,6 +28,11 @@ pugi::xml_node SingleRootElement(const pugi::xml_document& doc) {
 template <typename OnRecord>
 void ForEachRecord(const std::u16string& reply, OnRecord&& on_record) {
   const std::string utf8 = text::EncodeUtf8(reply);
+  // pugixml stops at a NUL and would read what comes before it as the whole reply;
+  // XML allows no NUL anywhere.
+  if (utf8.find('\0') != std::string::npos) {
+    throw CatalogueReplyError("Réponse du serveur illisible (XML) : caractère nul");
+  }
   pugi::xml_document doc;
   // Parsed as a fragment so that text around the root element is kept and can be
   // refused: pugixml otherwise drops it, and accepts several root elements, so that

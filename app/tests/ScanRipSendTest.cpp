@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -232,6 +233,40 @@ TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
   Click("btn_rip_cd");  // a second rip of the same disc runs to its end
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
   EXPECT_EQ(window_->GridRowCount(), 4);
+}
+
+TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperatorSaysSo) {
+  // Sectors 75-89 of track 1, and 220-229 across the end of track 1 (225 sectors long).
+  ScopedEnv damage("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=75-89,220-229");
+  Start();
+  ScanAndRip();
+  const std::u16string line1 =
+      u"Piste 1 : passages illisibles remplacés par du silence : 00:01.00-00:01.15, 00:02.70-00:03.00";
+  const std::u16string line2 =
+      u"Piste 2 : passages illisibles remplacés par du silence : 00:00.00-00:00.05";
+  EXPECT_TRUE(Logged(line1));
+  EXPECT_TRUE(Logged(line2));
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            QStringLiteral("Rip terminé : 2 piste(s) sur 3 avec des passages illisibles remplacés "
+                           "par du silence"));
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  EXPECT_TRUE(grid->item(0, 1)->toolTip().endsWith(QStringLiteral("00:01.00-00:01.15, 00:02.70-00:03.00")));
+  EXPECT_TRUE(grid->item(1, 1)->toolTip().endsWith(QStringLiteral("00:00.00-00:00.05")));
+  EXPECT_TRUE(grid->item(2, 1)->toolTip().isEmpty());
+  const std::vector<double> seconds = {3, 2, 2.5};
+  for (int n = 1; n <= 3; ++n) EXPECT_NEAR(Duration(TrackFile(n)), seconds[n - 1], 0.1) << n;
+
+  dialogs_.confirm_answer = false;  // the operator stops
+  Click("Btn_envoi_piste");
+  ASSERT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_NE(dialogs_.questions[0].find(line1 + u"\r\n" + line2 + u"\r\n"), std::u16string::npos);
+  EXPECT_TRUE(StoredAlbums(*server_)[0].pistes.empty());
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+
+  dialogs_.confirm_answer = true;  // the operator sends anyway
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(dialogs_.questions.size(), 2u);
+  EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
 }
 
 TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvailability) {

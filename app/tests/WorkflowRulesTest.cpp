@@ -6,6 +6,7 @@
 
 #include "app/workflow/FileVersion.h"
 #include "app/workflow/InstanceLock.h"
+#include "app/workflow/ReadDamageReport.h"
 #include "app/workflow/TempFolder.h"
 #include "app/workflow/TrackGrid.h"
 #include "tests/support/TestSupport.h"
@@ -46,6 +47,20 @@ TEST(TrackGridRules, OneRowPerFileTitledFromTheLookupElseByFileName) {
       EXPECT_EQ(grid.lignes[i].numero, c.files ? std::u16string(n.begin(), n.end()) : u"");
     }
   }
+}
+
+TEST(ReadDamageRules, RangesAreTimesFromTheTrackStartInCdFrames) {
+  using platform::DamagedRange;
+  const std::vector<std::pair<std::vector<DamagedRange>, std::u16string>> cases = {
+      {{{0, 1}}, u"00:00.00-00:00.01"},
+      {{{74, 2}}, u"00:00.74-00:01.01"},
+      {{{4500, 75}, {270000, 15}}, u"01:00.00-01:01.00, 60:00.00-60:00.15"},
+  };
+  for (const auto& [ranges, text] : cases) EXPECT_EQ(PlagesEnTemps(ranges), text);
+  EXPECT_EQ(QuestionEnvoiDegats({{2, {{0, 1}}}}),
+            u"Le CD n'a pas pu être lu entièrement : ces passages ont été remplacés par du "
+            u"silence.\r\nPiste 2 : passages illisibles remplacés par du silence : "
+            u"00:00.00-00:00.01\r\nEnvoyer quand même ces pistes vers Quavermill ?");
 }
 
 TEST(TempFolderRules, DeletesEveryVisibleFileKeepsFoldersHiddenFilesAndLinkTargets) {
@@ -94,6 +109,8 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
 
   TempDir a;
   TempDir b;
+  TempDir runtime;  // where the lock files go
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   auto first = std::make_unique<InstanceLock>(a.path());
   EXPECT_FALSE(first->instance_deja_lancee());
   InstanceLock second(a.path());
@@ -103,6 +120,7 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
   first.reset();  // the first copy ends: the folder is free again
   InstanceLock third(a.path());
   EXPECT_FALSE(third.instance_deja_lancee());
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -63,6 +63,20 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::filesystem::path& fol
   }
 }
 
+// Refuses, before anything is written, an archive whose entries together declare
+// more than the budget; an entry that holds more than it declares is stopped by
+// the budget while it is extracted.
+void CheckDeclaredSizes(zip_t* z, zip_int64_t count, uint64_t budget) {
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      throw std::runtime_error("unreadable entry size");
+    if (st.size > budget) throw std::runtime_error("the archive's content is too large");
+    budget -= st.size;
+  }
+}
+
 }  // namespace
 
 std::string ExtractedName(const std::string& entry_name) {
@@ -77,6 +91,7 @@ void ExtractFlat(const std::filesystem::path& archive, const std::filesystem::pa
   uint64_t budget = kMaxExtractedBytes;
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   if (count > kMaxEntries) throw std::runtime_error("too many entries in " + archive.string());
+  CheckDeclaredSizes(z.get(), count, budget);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (raw == nullptr) throw std::runtime_error("unreadable entry name");

@@ -2,7 +2,9 @@
 // archive stores. Whatever names the archive holds ("../x", absolute paths, Windows
 // separators, empty names, folder entries), every file lands directly in the target
 // folder, written under a fresh name and renamed over any file of the same name, so a
-// link planted in the folder is replaced rather than followed. Sizes are bounded.
+// link planted in the folder is replaced rather than followed. The entry count and
+// the bytes extracted are bounded; an archive that declares more than either bound
+// is refused before any file is written.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "app/window/QtText.h"
 #include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/DriveList.h"
+#include "app/workflow/RipVerification.h"
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendWorkflow.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(workflow::Dialogs& dialogs, std::filesystem::path program_folder,
 }
 
 TForm1::~TForm1() {
+  ArreterVerification();
   if (state_.handle_ripper != nullptr) {
     DiscGrabDefs::DiscGrab_Free(state_.handle_ripper);
     state_.handle_ripper = nullptr;
@@ -75,10 +77,20 @@ void TForm1::ConnecterEvenements() {
     connect(button, &QPushButton::clicked, this, [this, body] { RunHandler(body); });
   };
   on(btn_scanner_cd, [this] { workflow::btn_scanner_cdClick(Context(), this); });
-  on(btn_rip_cd, [this] { workflow::btn_rip_cdClick(Context(), this); });
+  on(btn_rip_cd, [this] {
+    ArreterVerification();
+    workflow::btn_rip_cdClick(Context(), this);
+    if (!state_.bool_stop) DemarrerVerification();
+  });
   on(Btn_envoi_piste, [this] { workflow::Btn_envoi_pisteClick(Context()); });
-  on(btn_stop, [this] { workflow::btn_stopClick(Context()); });
-  on(btn_stopper_envoi, [this] { workflow::btn_stopClick(Context()); });
+  on(btn_stop, [this] {
+    workflow::btn_stopClick(Context());
+    ArreterVerification();
+  });
+  on(btn_stopper_envoi, [this] {
+    workflow::btn_stopClick(Context());
+    ArreterVerification();
+  });
   on(JvSpeedButton1, [this] { workflow::JvSpeedButton1Click(Context()); });
   on(Btn_creer_nouvel_album, [this] { Btn_creer_nouvel_albumClick(); });
   on(btn_vider_piste, [this] { btn_vider_pisteClick(); });
@@ -134,6 +146,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::TerminateApplication() {
   close_pending_ = true;
   if (handlers_running_ == 0) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::DemarrerVerification() {
+  const auto demande = workflow::PreparerVerification(state_, SelectedDrive());
+  if (!demande) return;
+  workflow::AnnoncerVerification(Context(), *demande);
+  verification_cancel_ = std::make_unique<catalogue::CancelSignal>();
+  verification_ = std::thread([this, demande = *demande, &cancel = *verification_cancel_] {
+    const workflow::ReponseBase reponse = workflow::InterrogerBase(demande, cancel);
+    // Queued to the window's thread; dropped if the window is gone by then.
+    QMetaObject::invokeMethod(this, [this, demande, reponse] {
+      RunHandler([&] { workflow::AfficherVerification(Context(), demande, reponse); });
+    }, Qt::QueuedConnection);
+  });
+}
+
+void TForm1::ArreterVerification() {
+  if (!verification_.joinable()) return;
+  verification_cancel_->Cancel();
+  verification_.join();
 }
 
 void TForm1::lister_lecteurs_cd() {
@@ -246,11 +278,26 @@ void TForm1::ShowGrid(const workflow::GrilleDePistes& grid) {
   }
 }
 
+void TForm1::SetVerdictPiste(int row, const std::u16string& verdict) {
+  if (row < 1 || row >= GridRowCount()) return;
+  JvStringGrid2->setItem(row - 1, 2, new QTableWidgetItem(ToQString(verdict)));
+}
+
 int TForm1::GridRowCount() const { return JvStringGrid2->rowCount() + 1; }
 
 std::u16string TForm1::GridTitle(int row) const {
   const QTableWidgetItem* item = JvStringGrid2->item(row - 1, 1);
   return item != nullptr ? ToU16(item->text()) : std::u16string();
+}
+
+void TForm1::MarquerPisteEndommagee(int row, const std::u16string& detail) {
+  const QString tip = QStringLiteral("Passages illisibles remplacés par du silence : ") + ToQString(detail);
+  for (int column = 0; column < JvStringGrid2->columnCount(); ++column) {
+    QTableWidgetItem* item = JvStringGrid2->item(row - 1, column);
+    if (item == nullptr) continue;
+    item->setBackground(QColor(0xf6, 0xc4, 0xc0));
+    item->setToolTip(tip);
+  }
 }
 
 void TForm1::SetSendButtonEnabled(bool enabled) { Btn_envoi_piste->setEnabled(enabled); }

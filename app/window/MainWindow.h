@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/catalogue/HttpClient.h"
 #include "app/window/AlbumChooserDialog.h"
@@ -64,6 +65,8 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void ShowGrid(const workflow::GrilleDePistes& grid) override;
   int GridRowCount() const override;
   std::u16string GridTitle(int row) const override;
+  void MarquerPisteEndommagee(int row, const std::u16string& detail) override;
+  void SetVerdictPiste(int row, const std::u16string& verdict) override;
   void SetSendButtonEnabled(bool enabled) override;
   void ShowRipPanel(bool shown) override;
   void SetRipStopEnabled(bool enabled) override;
@@ -90,6 +93,11 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void ConnecterEvenements();
 
   void lister_lecteurs_cd();
+  // The AccurateRip check of a complete rip, asked on a thread of its own; its answer
+  // comes back to the window's thread. A new rip, the stop button or the window's end
+  // cancels the one under way.
+  void DemarrerVerification();
+  void ArreterVerification();
   void FormActivate();
   void RunHandler(const std::function<void()>& body);
 
@@ -104,6 +112,8 @@ class TForm1 : public QWidget, public workflow::WindowView {
   workflow::RipperState state_;
   workflow::InstanceLock instance_lock_;
   catalogue::CancelSignal cancel_;
+  std::unique_ptr<catalogue::CancelSignal> verification_cancel_;
+  std::thread verification_;
   QtMessagePump pump_;
   TForm_liste_album_freedb* chooser_ = nullptr;
 

@@ -1,13 +1,21 @@
 #include "app/workflow/RipWorkflow.h"
 
+#include <algorithm>
+
 #include "app/DiscGrabDefs.h"
 #include "app/workflow/AudioSession.h"
+#include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/CdTray.h"
+#include "platform/AccurateRip.h"
+#include "platform/ReadDamage.h"
 #include "platform/audio.h"
 
 namespace qm::workflow {
 namespace {
+
+// Retries per sector of a physical drive (key essais_lecture of config.ini).
+constexpr int32_t kDefaultReadRetries = 20;
 
 // The window that shows the running rip's progress. The engine's progress callback
 // carries no context of ours, and one rip runs at a time.
@@ -65,6 +73,19 @@ void AddTracks(const WorkflowContext& ctx) {
   }
 }
 
+// The tracks that could not be read whole: a log line each, their rows marked, and a
+// summary in the status bar.
+void ReportDamage(const WorkflowContext& ctx) {
+  const auto& damaged = ctx.state.pistes_endommagees;
+  if (damaged.empty()) return;
+  for (const PisteEndommagee& piste : damaged) {
+    ctx.view.ajouter_log(LigneDegats(piste));
+    ctx.view.MarquerPisteEndommagee(piste.numero, PlagesEnTemps(piste.plages));
+  }
+  ctx.view.SetStatusText(
+      ResumeDegats(damaged.size(), ctx.state.album_en_cours.liste_fichier_pistes.size()));
+}
+
 void EndRip(const WorkflowContext& ctx) {
   RipperState& s = ctx.state;
   ctx.view.SetBusyCursor(false);
@@ -76,6 +97,7 @@ void EndRip(const WorkflowContext& ctx) {
   if (s.bool_stop) return;
   ctx.view.SetSendButtonEnabled(true);
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
+  ReportDamage(ctx);
   const int drive = ctx.view.SelectedDrive();
   if (ctx.view.EjectAtEnd() && drive >= 0 && static_cast<size_t>(drive) < s.list_drive_lettre.size()) {
     platform::OpenCdTray(s.list_drive_lettre[static_cast<size_t>(drive)]);
@@ -113,7 +135,13 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   DiscGrabDefs::DiscGrab_SetProgressCallback(s.handle_ripper, progression_rip);
   AddTracks(ctx);
   ctx.view.ajouter_log(u"Scan des pistes en cours veuillez patienter.");
+  s.pistes_endommagees.clear();
+  const IniFile config = IniFile::Load(s.ConfigIni());
+  platform::SetReadRetries(config.ReadInteger("Param", "essais_lecture", kDefaultReadRetries));
+  platform::SetReadOffset(config.ReadInteger("Param", "decalage_lecture", 0));
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
+  s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
+                                    static_cast<int>(s.album_en_cours.liste_fichier_pistes.size()));
   EndRip(ctx);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/catalogue/AlbumQM.h"
 #include "app/cddb/Album.h"
+#include "app/workflow/ReadDamageReport.h"
 #include "engine/DiscGrab.h"
 #include "tags/ID3v1Tag.h"
 #include "tags/ID3v2Tag.h"
@@ -31,6 +32,7 @@ struct RipperState {
   bool jaquette_deposee = false;  // the operator dropped a cover picture for this disc
 
   TDiscGrabHandle handle_ripper = nullptr;  // the ripper object of the running rip
+  std::vector<PisteEndommagee> pistes_endommagees;  // tracks of the last rip read with damage
 
   // The two tag objects that the send reuses for every track.
   tags::TID3v1Tag tag_id3v1;

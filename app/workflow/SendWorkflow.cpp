@@ -169,6 +169,12 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
     return;
   }
   const catalogue::AlbumQM album = ctx.state.tableau_album[static_cast<size_t>(selected)];
+  // Tracks ripped with silence in place of what could not be read go only when the
+  // operator says so.
+  if (!ctx.state.pistes_endommagees.empty() &&
+      !ctx.dialogs.Confirm(QuestionEnvoiDegats(ctx.state.pistes_endommagees))) {
+    return;
+  }
 
   ctx.view.SetSendButtonEnabled(false);
   ctx.view.ajouter_log(u"Envoi des pistes MP3 vers le serveur");

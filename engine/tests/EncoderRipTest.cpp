@@ -71,6 +71,27 @@ TEST_F(EncoderRipTest, AnEncoderThatCannotStartSkipsTheTrackWithError4) {
   EXPECT_FALSE(std::filesystem::exists(names[0]));
 }
 
+// An encoder that dies in the middle of its track is not waited for and does not
+// stop the rip: the loop reads that track to its end (the file keeps what the
+// encoder wrote) and the next track gets its own encoder and all of its audio.
+TEST_F(EncoderRipTest, AnEncoderThatDiesMidTrackLeavesTheNextTrackWhole) {
+  const auto encoder = dir_ / "dying-encoder.sh";
+  test::WriteFile(encoder,
+                  "#!/bin/sh\n"
+                  "case \"$1\" in\n"
+                  "  *Track1.raw) head -c 20000 > \"$1\"; kill -KILL $$ ;;\n"
+                  "  *) exec cat > \"$1\" ;;\n"
+                  "esac\n");
+  std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+  cmdLine_ = text::DecodeUtf8("\"" + encoder.string() + "\" \"{o}\"");
+  ASSERT_EQ(dg::DiscGrab_SetParams(ripper_, Params(false, 2)), -1);
+  const auto names = AddTrackNames(2, "raw");
+  ASSERT_EQ(dg::DiscGrab_Ripp(ripper_), -1);
+  EXPECT_EQ(test::ReadFile(names[0]), BinBytes(0, 20000 / test::kSectorBytes + 1).substr(0, 20000));
+  EXPECT_TRUE(test::ReadFile(names[1]) == BinBytes(113, 75)) << "the second track, whole";
+  EXPECT_EQ(recorder_.progress.back(), std::make_pair(100u, 100u));
+}
+
 TEST_F(EncoderRipTest, AlbumModeRunsOneEncoderForTheWholeDisc) {
   cmdLine_ = u"lame --alt-preset 320 -r - \"{o}\"";
   const auto album = dir_ / "album.mp3";

@@ -11,6 +11,7 @@
 
 #include "app/DiscGrabDefs.h"
 #include "common/TextCodec.h"
+#include "platform/MessagePump.h"
 #include "platform/audio.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/TestSupport.h"
@@ -59,6 +60,8 @@ class EngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A test that installed a pump and failed before removing it leaves none behind.
+    platform::SetMessagePump(nullptr, nullptr);
     dg::DiscGrab_Free(ripper_);
     BASS_Free();
     Recorder::current = nullptr;

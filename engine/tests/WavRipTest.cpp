@@ -67,6 +67,32 @@ TEST_F(WavRipTest, TrackModeWritesOneExactWavPerTrack) {
   }
 }
 
+TEST_F(WavRipTest, UnreadableSectorsKeepEveryWavAtItsLengthWithSilenceInTheirPlace) {
+  // Sectors 70-79 straddle tracks 1 and 2; 230-234 end the disc.
+  const std::string value = disc_->cue().string() + "=70-79,230-234";
+  setenv("QM_CD_UNREADABLE", value.c_str(), 1);
+  ASSERT_EQ(dg::DiscGrab_SetParams(ripper_, Params(false, 1)), -1);
+  const auto names = AddTrackNames(3, "wav");
+  ASSERT_EQ(dg::DiscGrab_Ripp(ripper_), -1);
+  unsetenv("QM_CD_UNREADABLE");
+  const std::string kSector(test::kSectorBytes, '\0');
+  const auto silence = [&](uint32_t sectors) {
+    std::string s;
+    for (uint32_t i = 0; i < sectors; ++i) s += kSector;
+    return s;
+  };
+  const std::vector<std::string> expected = {
+      BinBytes(0, 70) + silence(5),
+      silence(5) + BinBytes(80, 95),
+      BinBytes(175, 55) + silence(5),
+  };
+  for (int t = 0; t < 3; ++t) {
+    const std::string wav = test::ReadFile(names[t]);
+    ASSERT_EQ(wav.size(), kSectors[t] * test::kSectorBytes + 44u) << t;
+    EXPECT_TRUE(wav.substr(44) == expected[t]) << "track " << t;
+  }
+}
+
 TEST_F(WavRipTest, AlbumModeWritesTheWholeDiscIntoOneFile) {
   const auto album = dir_ / "album.wav";
   test::WriteFile(album, std::string(500000, 'x'));  // replaced, not appended to

@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "platform/audio/CdStream.h"
 #include "platform/audio/CdText.h"
+#include "platform/audio/TrackReadLog.h"
 #include "platform/audio/DriveTable.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/Registry.h"
@@ -63,18 +64,41 @@ const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   return text.c_str();
 }
 
+namespace {
+
+TrackPlan PlanOf(const DiscToc& toc, DWORD drive, DWORD track, const DriveInfo& info) {
+  TrackPlan plan;
+  plan.drive = drive;
+  plan.number = track;
+  plan.track = toc.tracks[track];
+  size_t last_audio = 0;
+  for (size_t i = 0; i < toc.tracks.size(); ++i) {
+    if (toc.tracks[i].audio) last_audio = i;
+  }
+  const TrackToc& last = toc.tracks[last_audio];
+  plan.audio_end = last.start + static_cast<int32_t>(last.sectors);
+  plan.first_track = track == 0;
+  plan.last_audio_track = track == last_audio;
+  plan.offset_samples = TrackReadLog::Instance().OffsetFor(info.IsImage());
+  return plan;
+}
+
+}  // namespace
+
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags) {
   if (!Initialized()) return Fail(BASS_ERROR_INIT, 0u);
   if (!(flags & BASS_STREAM_DECODE)) return Fail(BASS_ERROR_NOTAVAIL, 0u);
   DriveInfo info;
   if (!DriveTable::Instance().Find(drive, info)) return Fail(BASS_ERROR_DEVICE, 0u);
-  TrackToc entry;
+  DiscToc toc;
   int32_t error = BASS_OK;
-  if (!DriveTable::Instance().Track(drive, track, entry, error)) return Fail(error, 0u);
-  if (!entry.audio) return Fail(BASS_ERROR_NOTAUDIO, 0u);
+  if (!DriveTable::Instance().Toc(drive, toc, error)) return Fail(error, 0u);
+  if (track >= toc.tracks.size()) return Fail(BASS_ERROR_CDTRACK, 0u);
+  if (!toc.tracks[track].audio) return Fail(BASS_ERROR_NOTAUDIO, 0u);
   auto reader = OpenSectorReader(info);
   if (!reader) return Fail(BASS_ERROR_NOCD, 0u);
-  const HSTREAM handle = AddChannel(std::make_shared<CdStream>(std::move(reader), entry));
+  const HSTREAM handle =
+      AddChannel(std::make_shared<CdStream>(std::move(reader), PlanOf(toc, drive, track, info)));
   SetLastError(BASS_OK);
   return handle;
 }

@@ -8,6 +8,7 @@
 
 #include "common/TextRules.h"
 #include "platform/audio.h"
+#include "platform/audio/TocImage.h"
 
 namespace qm::audio {
 namespace {
@@ -107,7 +108,10 @@ struct DriveTable::Entry {
   std::optional<DiscToc> toc;
 };
 
-CdIo_t* OpenDrive(const DriveInfo& info) { return cdio_open(info.path.c_str(), info.driver); }
+CdIo_t* OpenDrive(const DriveInfo& info) {
+  if (info.driver == DRIVER_CDRDAO) return OpenTocImage(info.path);
+  return cdio_open(info.path.c_str(), info.driver);
+}
 
 DriveTable& DriveTable::Instance() {
   static DriveTable table;

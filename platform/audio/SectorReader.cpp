@@ -5,21 +5,46 @@
 
 #include <cstring>
 
+#include "platform/audio/TrackReadLog.h"
+#include "platform/audio/UnreadableSectors.h"
+
 namespace qm::audio {
 namespace {
 
 class ImageSectorReader final : public SectorReader {
  public:
-  explicit ImageSectorReader(CdIo_t* cd) : cd_(cd) {}
+  ImageSectorReader(CdIo_t* cd, UnreadableSectors unreadable)
+      : cd_(cd), unreadable_(std::move(unreadable)) {}
   ~ImageSectorReader() override { cdio_destroy(cd_); }
 
-  bool Read(int32_t lsn, uint32_t count, uint8_t* out) override {
-    return cdio_read_audio_sectors(cd_, out, lsn, count) == DRIVER_OP_SUCCESS;
+  uint32_t Read(int32_t lsn, uint32_t count, uint8_t* out) override {
+    const int64_t listed = unreadable_.FirstIn(lsn, count);
+    const auto readable = static_cast<uint32_t>(listed < 0 ? count : listed - lsn);
+    if (readable > 0 && cdio_read_audio_sectors(cd_, out, lsn, readable) == DRIVER_OP_SUCCESS) {
+      return readable;
+    }
+    // Sector by sector, to find the first one the image cannot give.
+    for (uint32_t i = 0; i < readable; ++i) {
+      uint8_t* sector = out + static_cast<size_t>(i) * CDIO_CD_FRAMESIZE_RAW;
+      if (cdio_read_audio_sectors(cd_, sector, lsn + static_cast<int32_t>(i), 1) != DRIVER_OP_SUCCESS) {
+        return i;
+      }
+    }
+    return readable;
   }
 
  private:
   CdIo_t* cd_;
+  UnreadableSectors unreadable_;
 };
+
+// Set by paranoia's callback when the sector being read could not be read or verified
+// within the retries and was skipped.
+thread_local bool t_sector_lost = false;
+
+void NoteParanoiaEvent(long, paranoia_cb_mode_t mode) {
+  if (mode == PARANOIA_CB_READERR || mode == PARANOIA_CB_SKIP) t_sector_lost = true;
+}
 
 class ParanoiaSectorReader final : public SectorReader {
  public:
@@ -30,16 +55,18 @@ class ParanoiaSectorReader final : public SectorReader {
     cdio_cddap_close(drive_);  // also closes the CdIo_t it was made from
   }
 
-  bool Read(int32_t lsn, uint32_t count, uint8_t* out) override {
+  uint32_t Read(int32_t lsn, uint32_t count, uint8_t* out) override {
     if (lsn != next_) cdio_paranoia_seek(paranoia_, lsn, SEEK_SET);
+    const int retries = TrackReadLog::Instance().retries();
     for (uint32_t i = 0; i < count; ++i) {
-      const int16_t* sector = cdio_paranoia_read(paranoia_, nullptr);
-      if (sector == nullptr) return false;
+      t_sector_lost = false;
+      const int16_t* sector = cdio_paranoia_read_limited(paranoia_, NoteParanoiaEvent, retries);
+      next_ = lsn + static_cast<int32_t>(i) + 1;
+      if (sector == nullptr || t_sector_lost) return i;
       std::memcpy(out + static_cast<size_t>(i) * CDIO_CD_FRAMESIZE_RAW, sector,
                   CDIO_CD_FRAMESIZE_RAW);
     }
-    next_ = lsn + static_cast<int32_t>(count);
-    return true;
+    return count;
   }
 
  private:
@@ -72,7 +99,9 @@ std::unique_ptr<SectorReader> OpenParanoia(CdIo_t* cd) {
 std::unique_ptr<SectorReader> OpenSectorReader(const DriveInfo& drive) {
   CdIo_t* cd = OpenDrive(drive);
   if (cd == nullptr) return nullptr;
-  if (drive.IsImage()) return std::make_unique<ImageSectorReader>(cd);
+  if (drive.IsImage()) {
+    return std::make_unique<ImageSectorReader>(cd, UnreadableSectors::ForImage(drive.path));
+  }
   return OpenParanoia(cd);
 }
 

@@ -1,6 +1,7 @@
 // Reads raw CD-DA sectors (2352 bytes, 16-bit little-endian stereo) of one track.
 // Disc images are read through libcdio; physical drives through libcdio-paranoia,
-// which verifies and corrects what the drive returns.
+// which verifies and corrects what the drive returns, retrying a sector a bounded
+// number of times before giving it up.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,10 @@ namespace qm::audio {
 class SectorReader {
  public:
   virtual ~SectorReader() = default;
-  // Reads `count` sectors from `lsn` on; reads come in ascending order.
-  virtual bool Read(int32_t lsn, uint32_t count, uint8_t* out) = 0;
+  // Reads `count` sectors from `lsn` on, in ascending order of calls. Returns how many
+  // were read before the first one that could not be (`count` when all were); the
+  // reader then stands after that unreadable sector.
+  virtual uint32_t Read(int32_t lsn, uint32_t count, uint8_t* out) = 0;
 };
 
 // nullptr when the drive or image cannot be opened.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <string>
 
 #include "common/TextCodec.h"
@@ -61,7 +64,13 @@ TEST_F(EncoderTest, AnEncoderThatExitsAtOnceLeavesTheReaderRunning) {
   EXPECT_TRUE(BASS_Encode_Stop(stream_));
 }
 
+// The classes are absolute niceness values. Below the niceness the test started
+// with (when it runs under `nice`), only a privileged process may go: otherwise
+// the encoder keeps the niceness it inherited.
 TEST_F(EncoderTest, PriorityClassesBecomeNiceness) {
+  errno = 0;
+  const int start = getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
   const std::pair<DWORD, int> cases[] = {{IDLE_PRIORITY_CLASS, 19},
                                          {BELOW_NORMAL_PRIORITY_CLASS, 10},
                                          {NORMAL_PRIORITY_CLASS, 0}};
@@ -73,7 +82,9 @@ TEST_F(EncoderTest, PriorityClassesBecomeNiceness) {
     ASSERT_NE(encoder, 0u);
     EXPECT_TRUE(SetPriorityClass(encoder, priorityClass));
     ASSERT_TRUE(BASS_Encode_Stop(encoder));
-    EXPECT_EQ(std::stoi(test::ReadFile(out)), niceness) << priorityClass;
+    const int got = std::stoi(test::ReadFile(out));
+    if (niceness >= start) EXPECT_EQ(got, niceness) << priorityClass;
+    else EXPECT_TRUE(got == niceness || got == start) << priorityClass << ": " << got;
   }
   EXPECT_FALSE(SetPriorityClass(12345, NORMAL_PRIORITY_CLASS));
 }

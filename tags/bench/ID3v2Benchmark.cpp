@@ -5,9 +5,13 @@
 //                                          tagged.mp3) for a comparison with other tools
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include "tags/FrameBody.h"
 #include "tags/ID3v2Tag.h"
@@ -61,13 +65,31 @@ void WriteSamples(const std::filesystem::path& dir) {
   tag.SaveToFile(dir / "tagged.mp3");
 }
 
+// The samples in a fresh folder of their own, removed with its 15 MB when the
+// program ends.
+class SampleFolder {
+ public:
+  SampleFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-id3v2-benchmark-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    WriteSamples(path_);
+  }
+  ~SampleFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  SampleFolder(const SampleFolder&) = delete;
+  SampleFolder& operator=(const SampleFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 std::filesystem::path SampleDir() {
-  static const std::filesystem::path dir = [] {
-    const auto path = std::filesystem::temp_directory_path() / "qm-id3v2-benchmark";
-    WriteSamples(path);
-    return path;
-  }();
-  return dir;
+  static const SampleFolder folder;
+  return folder.path();
 }
 
 void BM_LoadFromFile(benchmark::State& state) {

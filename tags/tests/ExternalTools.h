@@ -1,5 +1,6 @@
 // The independent programs the tag tests compare with: sox, lame, ffmpeg,
-// python3-mutagen (through mutagen_tool.py) and eyeD3.
+// python3-mutagen (through mutagen_tool.py), TagLib (through taglib_tool) and
+// eyeD3.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ inline std::string ToolOutput(const std::vector<std::string>& argv) {
 // mutagen's view of the ID3v2 tag ("dump") or of the ID3v1 tag ("dump1").
 inline std::string MutagenDump(const std::filesystem::path& path, const std::string& command = "dump") {
   return ToolOutput({"/usr/bin/python3", kMutagenTool, command, path.string()});
+}
+
+// TagLib's view of the ID3v2 tag, in the format of MutagenDump.
+inline std::string TagLibDump(const std::filesystem::path& path) {
+  return ToolOutput({std::string(QM_BIN_DIR) + "/taglib_tool", path.string()});
 }
 
 // The MD5 of the decoded samples; ffmpeg must decode without a complaint.

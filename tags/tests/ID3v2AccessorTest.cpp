@@ -49,7 +49,9 @@ TEST(ID3v2TextFrames, GettersReadEveryEncoding) {
       {"utf-16 empty", B({1, 0xFF, 0xFE, 0, 0}), u""},
       {"8-bit values", B({0, 'a', 0, 'b', 0}), u"a\r\nb"},
       {"windows-1252", B({0, 0x80, 0xE9}), u"\u20AC\u00E9"},
-      {"big-endian mark", B({1, 0xFE, 0xFF, 0, 'A', 0, 0}), u""},
+      {"big-endian mark", B({1, 0xFE, 0xFF, 0, 'A', 0, 0}), u"A"},
+      {"a mark per value", Cat({B({1, 0xFF, 0xFE}), U16(u"x"), B({0, 0, 0xFE, 0xFF, 0, 'y', 0, 0, 0xFF, 0xFE}), U16(u"z")}),
+       u"x\r\ny\r\nz"},
       {"no mark", B({1, 'A', 0}), u""},
       {"no encoding byte", B({'T', 'i', 't'}), u"Tit"},
       {"utf-16 values", Cat({B({1, 0xFF, 0xFE}), U16(u"x"), B({0, 0}), U16(u"y\uFEFFz"), B({0, 0})}), u"x\r\ny\uFEFFz"},
@@ -119,6 +121,8 @@ TEST(ID3v2ContentFrames, OddBodies) {
       {"8-bit in windows-1252", Cat({B({0}), B("eng"), B({0x80, 0, 0xE9, 0})}), u"\u20AC", u"\u00E9", kEng},
       {"utf-16 without content mark", Cat({B({1}), B("eng"), B({0xFF, 0xFE, 'd', 0, 0, 0, 'x', 0})}), u"d", u"", kEng},
       {"big-endian", Cat({B({2}), B("eng"), B({0, 'd', 0, 0, 0, 'c'})}), u"d", u"c", kEng},
+      {"utf-16 with big-endian marks", Cat({B({1}), B("eng"), B({0xFE, 0xFF, 0, 'd', 0, 0, 0xFE, 0xFF, 0, 'c', 0, 0})}),
+       u"d", u"c", kEng},
       {"encoding 4", Cat({B({4}), B("eng"), B("abc")}), u"", u"", kEng},
       {"ends in the language", B({0, 'e'}), u"", u"", {'e', 0, 0}},
       {"unterminated", Cat({B({0}), B("eng"), B("desc")}), u"desc", u"", kEng},
@@ -267,6 +271,11 @@ TEST(ID3v2UserText, BodiesGettersAndFinders) {
   std::u16string description;
   TStringList list;
   EXPECT_TRUE(big_endian.tag.GetUnicodeUserDefinedTextInformationMultiple(u"TXXX", description, list));
+  EXPECT_EQ(list, (TStringList{u"a", u"b"}));
+  // Either byte-order mark, one per value.
+  OneFrame marks(B({1, 0xFE, 0xFF, 0, 'd', 0, 0, 0xFE, 0xFF, 0, 'a', 0, 0, 0xFF, 0xFE, 'b', 0, 0, 0}));
+  EXPECT_TRUE(marks.tag.GetUnicodeUserDefinedTextInformationMultiple(u"TXXX", description, list));
+  EXPECT_EQ(description, u"d");
   EXPECT_EQ(list, (TStringList{u"a", u"b"}));
 
   TID3v2Tag tag;

@@ -232,8 +232,8 @@ TEST(ID3v2Writing, FrameExtrasPerVersion) {
       // version 2.4: group, encryption, data length indicator; sync-safe size
       {4, false, true, false, false, Cat({B("TXXX"), B({0, 0, 0, 7, 0x00, 0x01}), B({0, 0, 2, 0x2C})})},
       {4, false, true, true, true, Cat({B("TXXX"), B({0, 0, 0, 9, 0x00, 0x45}), B({0x22, 0x11, 0, 0, 2, 0x2C})})},
-      // version 2.3: decompressed size, encryption, group; plain size
-      {3, true, true, true, true, Cat({B("TXXX"), B({0, 0, 0, 9, 0x00, 0xE0}), B({0, 0, 2, 0x2C, 0x11, 0x22})})},
+      // version 2.3: decompressed size (a plain number), encryption, group; plain size
+      {3, true, true, true, true, Cat({B("TXXX"), B({0, 0, 0, 9, 0x00, 0xE0}), B({0, 0, 1, 0x2C, 0x11, 0x22})})},
       // version 2.3 has no flag for a data length indicator alone: no extra bytes
       {3, false, true, false, false, Cat({B("TXXX"), B({0, 0, 0, 3, 0x00, 0x00})})},
   };
@@ -254,17 +254,27 @@ TEST(ID3v2Writing, FrameExtrasPerVersion) {
     EXPECT_EQ(Body(*loaded.Frames[0]), B("abc"));
     EXPECT_EQ(loaded.Frames[0]->Encrypted, c.encrypted);
     EXPECT_EQ(loaded.Frames[0]->GroupIdentifier, c.grouped ? 0x22 : 0);
+    EXPECT_EQ(loaded.Frames[0]->DataLengthIndicatorValue, c.version == 4 || c.compressed ? 300u : 0u);
   }
 }
 
-TEST(ID3v2Writing, SkipsInvalidAndEmptyFramesAndRefusesBadVersions) {
+TEST(ID3v2Writing, SkipsEmptyFramesAndRefusesUnwritableFramesAndBadVersions) {
   TID3v2Tag tag;
   AddFrameWithBody(tag, "tit2", B("lower"));
   AddFrameWithBody(tag, "TT2", B("v22"));
   tag.AddFrame(u"TPE1");  // empty
+  tag.AddFrame(u"tpe2");  // empty and invalid: nothing to lose
   AddFrameWithBody(tag, "TALB", B("x"));
   EXPECT_EQ(tag.CalculateTotalFramesSize(), 1);  // empty TPE1 counts 0, invalid ones not at all
   EXPECT_EQ(tag.CalculateTagSize(0), 21);
+  // Frames holding data under identifiers that cannot be written are never
+  // left out silently: the save refuses.
+  for (int removed = 0; removed < 2; ++removed) {
+    int32_t rc = 0;
+    EXPECT_TRUE(SaveBytes(tag, 0, &rc).empty());
+    EXPECT_EQ(rc, ID3v2Result::NotSupportedVersion);
+    tag.DeleteFrame(0);
+  }
   const Bytes out = SaveBytes(tag, 0);
   EXPECT_EQ(out.size(), 21u);
   EXPECT_EQ(Bytes(out.begin() + 10, out.begin() + 14), B("TALB"));

@@ -3,6 +3,7 @@
 // and load back to the same frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tags/ID3v1Tag.h"
@@ -12,6 +13,12 @@
 namespace qm::tags::test {
 namespace {
 
+Bytes Unsynchronise(const Bytes& bytes) {
+  TMemoryStream in(bytes), out;
+  ApplyUnsynchronisationToStream(in, out, in.Size());
+  return out.Bytes();
+}
+
 std::vector<Bytes> Seeds() {
   TID3v2Frame packed;
   packed.Stream.Assign(B(std::string(300, 'c')));
@@ -19,20 +26,29 @@ std::vector<Bytes> Seeds() {
   const Bytes pic = Cat({B({0}), B("JPG"), B({3}), B("d"), B({0}), Bytes(40, 0xD8)});
   const Bytes frames3 = Cat({Frame(3, "TIT2", B({1, 0xFF, 0xFE, 'a', 0, 0, 0})),
                              Frame(3, "COMM", Cat({B({0}), B("eng"), B({0}), B("text")})),
-                             Frame(3, "TALB", Cat({SyncSafe32(300), Body(packed)}), 0, 0x80),
+                             Frame(3, "TALB", Cat({BigEndian32(300), Body(packed)}), 0, 0x80),
                              Frame(3, "TPE1", B({0, 'x', 0xFF}), 0, 0x60), Bytes(20, 0)});
   const Bytes frames4 = Cat({Frame(4, "TIT2", B({3, 0xC3, 0xA9, 0})),
                              Frame(4, "TDRC", Cat({B({7, 9}), SyncSafe32(5), B({0, '2', '0', '1', '1'})}), 0x60, 0x47),
                              Frame(4, "TPE1", B({0xFF, 0x00, 0xE0}), 0, 0x02)});
   const Bytes ext4 = Cat({SyncSafe32(15), B({1, 0x70, 0, 5, 1, 2, 3, 4, 5, 1, 0x42})});
+  // Version 2.4 frames of other writers: plain 32-bit sizes, and extra bytes
+  // announced by the flags that do not fit.
+  const Bytes long_text = Cat({B({0}), Bytes(299, 'l')});
+  const Bytes frames4_plain_sizes = Cat({B("TXXX"), BigEndian32(300), B({0, 0}), long_text,
+                                         Frame(4, "TIT3", B({0, 'a'}), 0, 0x41), Frame(4, "TPE2", B({0, 'b'})), Bytes(12, 0)});
   const Bytes tag3 = Tag(3, 0, frames3);
   const Bytes wav_chunks = Cat({Chunk("fmt ", Bytes(16, 1)), Chunk("data", Bytes(9, 2)), Chunk("id3 ", tag3)});
   return {tag3,
           Tag(3, 0xC0, Cat({B({0, 0, 0, 6, 0, 0, 0, 0, 0, 0}), frames3})),
+          Tag(3, 0x80, Unsynchronise(frames3)),
           Tag(4, 0x40, Cat({ext4, frames4})),
           Tag(4, 0x80, frames4),
-          Tag(2, 0, Cat({Frame22("TT2", B({0, 'a'})), Frame22("PIC", pic), Frame22("COM", B({0, 'e', 'n', 'g', 0, 'c'}))})),
-          Form("RIFF", "WAVE", wav_chunks)};
+          Tag(4, 0, frames4_plain_sizes),
+          Tag(2, 0, Cat({Frame22("TT2", B({0, 'a'})), Frame22("PIC", pic), Frame22("COM", B({0, 'e', 'n', 'g', 0, 'c'})),
+                         Frame22("TCP", B({0, '1'}))})),
+          Form("RIFF", "WAVE", wav_chunks),
+          Form("RIFF", "WAVE", Cat({Chunk("ID3 ", tag3), Chunk("data", Bytes(9, 2))}))};
 }
 
 void Mutate(Bytes& bytes, std::mt19937& rng) {
@@ -121,6 +137,16 @@ void CheckOne(const Bytes& input) {
   RunGetters(tag);
   int32_t saved_rc = -1;
   const Bytes saved = SaveBytes(tag, 16, &saved_rc);
+  // A frame holding data under an identifier that cannot be written (an
+  // unknown version 2.2 one) makes the save refuse rather than drop it.
+  const bool unwritable = std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& f) {
+    return !ValidFrameID(f->ID) && f->Stream.Size() > 0;
+  });
+  if (unwritable) {
+    ASSERT_EQ(saved_rc, ID3v2Result::NotSupportedVersion);
+    ASSERT_TRUE(saved.empty());
+    return;
+  }
   ASSERT_EQ(saved_rc, 0);
   TID3v2Tag again;
   ASSERT_EQ(LoadBytes(again, saved), 0);
@@ -212,7 +238,7 @@ TEST(ID3v2Fuzz, MutatedLyricsAndId3v1) {
 }
 
 // Container files with damaged chunk lists: a save either refuses or leaves a
-// file from which the tag loads again.
+// file from which the saved tag loads again.
 TEST(ID3v2Fuzz, SavingIntoDamagedContainers) {
   qm::test::TempDir dir;
   std::mt19937 rng(99);
@@ -228,10 +254,9 @@ TEST(ID3v2Fuzz, SavingIntoDamagedContainers) {
     const int32_t rc = tag.SaveToFile(path);
     if (rc != 0) continue;
     TID3v2Tag loaded;
-    const int32_t load_rc = loaded.LoadFromFile(path);
-    // A damaged file may hold an earlier tag chunk that shadows the new one.
-    if (load_rc == 0 && loaded.FrameExists(u"TIT2") >= 0 && loaded.FrameCount == 1) continue;
-    EXPECT_TRUE(load_rc == 0 || load_rc == 1) << i;
+    ASSERT_EQ(loaded.LoadFromFile(path), 0) << "mutation " << i << " saved with success";
+    ASSERT_EQ(loaded.FrameCount, 1) << i;
+    EXPECT_EQ(Body(*loaded.Frames[0]), B({0, 'f', 'u', 'z', 'z'})) << i;
   }
 }
 

@@ -238,6 +238,31 @@ TEST(ID3v2SaveContainer, WavChunkIsAddedThenGrownKeepingLaterChunks) {
   EXPECT_EQ(ReadBytes(path).size(), file.size());
 }
 
+TEST(ID3v2SaveContainer, WavTagChunkOfEitherSpellingFirstOneWins) {
+  TempDir dir;
+  const auto path = dir / "song.wav";
+  TID3v2Tag first, later;
+  FillTag(first, 3);
+  AddFrameWithBody(later, "TPE1", B("later"));
+  const Bytes later_tag = SaveBytes(later, 0);
+  WriteBytes(path, Form("RIFF", "WAVE", Cat({Chunk("data", Bytes(9, 0x42)), Chunk("ID3 ", SaveBytes(first, 0)),
+                                             Chunk("id3 ", later_tag)})));
+  TID3v2Tag tag;
+  ASSERT_EQ(tag.LoadFromFile(path), 0);
+  EXPECT_EQ(Ids(tag), std::vector<std::string>{"TIT2"});
+  // Grown beyond its chunk, the tag stays in the chunk that was found.
+  FillTag(tag, 500);
+  ASSERT_EQ(tag.SaveToFile(path), 0);
+  const Bytes file = ReadBytes(path);
+  const auto chunks = Chunks(file, false);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[1].id, "ID3 ");
+  EXPECT_EQ(chunks[2].id, "id3 ");
+  EXPECT_EQ(Bytes(file.begin() + chunks[2].offset, file.begin() + chunks[2].offset + later_tag.size()), later_tag);
+  ASSERT_EQ(tag.LoadFromFile(path), 0);
+  EXPECT_EQ(Body(*tag.Frames[0]).size(), 500u);
+}
+
 TEST(ID3v2SaveContainer, AiffOddEndGetsAPadByte) {
   TempDir dir;
   const auto path = dir / "song.aiff";

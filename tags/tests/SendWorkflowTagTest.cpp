@@ -17,6 +17,7 @@ const std::u16string kComment = u"créé avec Quavermill Ripper";
 struct Track {
   std::u16string title, artist, album, year, genre;
   int32_t number;
+  std::string v1;  // mutagen's view of the ID3v1 tag written for it
 };
 
 // What the send workflow does for one track, with the two tag objects it reuses.
@@ -56,14 +57,9 @@ std::string ExpectedV2(const Track& t, const std::string& cover_sha1) {
   return out;
 }
 
-// The ID3v1 tag holds US-ASCII text cut to its fields and the low 8 bits of the track.
-std::string ExpectedV1(const Track& t, const std::string& genre_index, const std::string& genre) {
-  const auto ascii = [](std::u16string_view s, size_t width) { return qm::text::EncodeUsAscii(s).substr(0, width); };
-  return "COMM lang=eng desc=ID3v1 Comment text=cree avec Quavermill Ripper\nTALB text=" + ascii(t.album, 30) +
-         "\nTCON text=" + genre_index + " genres=" + genre + "\nTDRC text=" + ascii(t.year, 4) +
-         "\nTIT2 text=" + ascii(t.title, 30) + "\nTPE1 text=" + ascii(t.artist, 30) +
-         "\nTRCK text=" + std::to_string(t.number & 0xFF) + "\n";
-}
+// The ID3v1 tag holds US-ASCII text (accented letters lose their accents, other
+// characters become "?") cut to 30 bytes, and the low 8 bits of the track number.
+const std::string kV1Comment = "COMM lang=eng desc=ID3v1 Comment text=cree avec Quavermill Ripper\n";
 
 TEST(SendWorkflowTags, TracksCarryBothTagsAndStillDecode) {
   TempDir dir;
@@ -77,24 +73,31 @@ TEST(SendWorkflowTags, TracksCarryBothTagsAndStillDecode) {
   TID3v2Tag v2;
   const Track tracks[] = {
       {u"Été – une chanson au titre bien plus long que trente caractères", u"Zaz", u"Recto verso", u"2013",
-       u"Chanson", 7},
-      {u"Deuxième", u"Zaz", u"Recto verso", u"2013", u"Chanson", 260},
+       u"Chanson", 7,
+       kV1Comment + "TALB text=Recto verso\nTCON text=102 genres=Chanson\nTDRC text=2013\n"
+                    "TIT2 text=Ete ? une chanson au titre bie\nTPE1 text=Zaz\nTRCK text=7\n"},
+      {u"Deuxième", u"Zaz", u"Recto verso", u"2013", u"Chanson", 260,
+       kV1Comment + "TALB text=Recto verso\nTCON text=102 genres=Chanson\nTDRC text=2013\n"
+                    "TIT2 text=Deuxieme\nTPE1 text=Zaz\nTRCK text=4\n"},
   };
   for (const Track& track : tracks) {
     const auto path = dir / ("Track" + std::to_string(track.number) + ".mp3");
     std::filesystem::copy_file(dir / "tone.mp3", path);
     TagTrack(v1, v2, path, track, cover);
     EXPECT_EQ(MutagenDump(path), ExpectedV2(track, cover_sha1));
-    EXPECT_EQ(MutagenDump(path, "dump1"), ExpectedV1(track, "102", "Chanson"));
+    EXPECT_EQ(MutagenDump(path, "dump1"), track.v1);
     EXPECT_EQ(DecodedAudio(path), audio);
 
-    // eyeD3 reads both tags the same way and gives back the picture bytes.
+    // eyeD3 reads both tags the same way and gives back the picture bytes, into a
+    // folder of the track's own (it would not overwrite an earlier track's picture).
+    const auto images = dir / ("images" + std::to_string(track.number));
+    std::filesystem::create_directory(images);
     const std::string v2_text = ToolOutput({"eyeD3", "--no-color", "--no-config", "-2", path.string(),
-                                            "--write-images", dir.path().string()});
+                                            "--write-images", images.string()});
     EXPECT_NE(v2_text.find("title: " + U8(track.title)), std::string::npos) << v2_text;
     EXPECT_NE(v2_text.find("track: " + std::to_string(track.number)), std::string::npos) << v2_text;
     EXPECT_NE(v2_text.find("FRONT_COVER Image"), std::string::npos) << v2_text;
-    EXPECT_EQ(Sha1Of(dir / "FRONT_COVER.jpg"), cover_sha1);
+    EXPECT_EQ(Sha1Of(images / "FRONT_COVER.jpg"), cover_sha1);
     const std::string v1_text = ToolOutput({"eyeD3", "--no-color", "--no-config", "-1", path.string()});
     EXPECT_NE(v1_text.find("ID3 v1.1"), std::string::npos) << v1_text;
     EXPECT_NE(v1_text.find("genre: Chanson (id 102)"), std::string::npos) << v1_text;
@@ -103,12 +106,14 @@ TEST(SendWorkflowTags, TracksCarryBothTagsAndStillDecode) {
 
   // A second album without a cover carries no picture of the first one.
   std::filesystem::remove(cover);
-  const Track other{u"Autre", u"Autre artiste", u"Autre album", u"1999", u"Jazz", 1};
+  const Track other{u"Autre", u"Autre artiste", u"Autre album", u"1999", u"Jazz", 1,
+                    kV1Comment + "TALB text=Autre album\nTCON text=8 genres=Jazz\nTDRC text=1999\n"
+                                 "TIT2 text=Autre\nTPE1 text=Autre artiste\nTRCK text=1\n"};
   const auto path = dir / "Other.mp3";
   std::filesystem::copy_file(dir / "tone.mp3", path);
   TagTrack(v1, v2, path, other, cover);
   EXPECT_EQ(MutagenDump(path), ExpectedV2(other, ""));
-  EXPECT_EQ(MutagenDump(path, "dump1"), ExpectedV1(other, "8", "Jazz"));
+  EXPECT_EQ(MutagenDump(path, "dump1"), other.v1);
   EXPECT_EQ(DecodedAudio(path), audio);
 }
 

@@ -1,10 +1,16 @@
-"""Independent ID3 reader and writer for the tag tests, built on mutagen.
+#!/usr/bin/python3
+"""Independent ID3 reader and writer for the tag tests, built on mutagen
+(Debian's python3-mutagen, hence /usr/bin/python3).
 
-dump FILE            prints the ID3 frames of an MP3, WAV or AIFF file, one line each
-dump1 FILE           prints the ID3v1 tag at the end of a file as frames, one line each
-write FILE VERSION   writes a fixed set of frames as ID3v2.VERSION with 1000 bytes of padding
+usage: mutagen_tool.py dump FILE            prints the ID3 frames of an MP3, WAV or AIFF file, one line each
+       mutagen_tool.py dump1 FILE           prints the ID3v1 tag at the end of a file as frames, one line each
+       mutagen_tool.py write FILE VERSION   writes a fixed set of frames as ID3v2.VERSION (3 or 4)
+                                            with 1000 bytes of padding
+
+A file without a tag prints "no tag". Exit status 0, or 2 for a bad command line.
 """
 import hashlib
+import os
 import sys
 
 from mutagen import File, id3
@@ -28,9 +34,13 @@ def describe(frame):
 def dump(path):
     # An MP3 tag is read as it stands: no ID3v1 merged in, no version 2.4 translation.
     if path.endswith(".mp3"):
-        tags = id3.ID3(path, translate=False, load_v1=False)
+        try:
+            tags = id3.ID3(path, translate=False, load_v1=False)
+        except id3.ID3NoHeaderError:
+            tags = None
     else:
-        tags = File(path).tags
+        audio = File(path)
+        tags = audio.tags if audio is not None else None
     if tags is None:
         print("no tag")
         return
@@ -41,7 +51,7 @@ def dump(path):
 
 def dump1(path):
     with open(path, "rb") as f:
-        f.seek(-128, 2)
+        f.seek(max(0, os.path.getsize(path) - 128))
         frames = ParseID3v1(f.read())
     if frames is None:
         print("no tag")
@@ -62,10 +72,16 @@ def write(path, version):
     tags.save(path, v2_version=version, padding=lambda info: 1000)
 
 
-if __name__ == "__main__":
-    if sys.argv[1] == "dump":
-        dump(sys.argv[2])
-    elif sys.argv[1] == "dump1":
-        dump1(sys.argv[2])
+def main(args):
+    if len(args) == 2 and args[0] in ("dump", "dump1"):
+        (dump if args[0] == "dump" else dump1)(args[1])
+    elif len(args) == 3 and args[0] == "write" and args[2] in ("3", "4"):
+        write(args[1], int(args[2]))
     else:
-        write(sys.argv[2], int(sys.argv[3]))
+        sys.stderr.write(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

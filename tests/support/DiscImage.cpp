@@ -1,6 +1,5 @@
 #include "tests/support/DiscImage.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "tests/support/TestSupport.h"
@@ -18,21 +17,12 @@ std::filesystem::path MakeDiscImage(const std::filesystem::path& dir, const std:
 }
 
 ScopedCdImages::ScopedCdImages(const std::vector<std::filesystem::path>& images) {
-  if (const char* former = std::getenv("QM_CD_IMAGES")) {
-    hadValue_ = true;
-    formerValue_ = former;
-  }
   std::string value;
   for (const auto& image : images) {
     if (!value.empty()) value += ':';
     value += image.string();
   }
-  setenv("QM_CD_IMAGES", value.c_str(), 1);
-}
-
-ScopedCdImages::~ScopedCdImages() {
-  if (hadValue_) setenv("QM_CD_IMAGES", formerValue_.c_str(), 1);
-  else unsetenv("QM_CD_IMAGES");
+  environment_.Set("QM_CD_IMAGES", value);
 }
 
 }  // namespace qm::test

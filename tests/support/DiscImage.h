@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace qm::test {
 
 inline constexpr unsigned kSectorBytes = 2352;
@@ -21,13 +23,9 @@ std::filesystem::path MakeDiscImage(const std::filesystem::path& dir, const std:
 class ScopedCdImages {
  public:
   explicit ScopedCdImages(const std::vector<std::filesystem::path>& images);
-  ~ScopedCdImages();
-  ScopedCdImages(const ScopedCdImages&) = delete;
-  ScopedCdImages& operator=(const ScopedCdImages&) = delete;
 
  private:
-  bool hadValue_ = false;
-  std::string formerValue_;
+  ScopedEnvironment environment_;
 };
 
 }  // namespace qm::test

@@ -4,7 +4,6 @@
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +13,6 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace qm::test {
 
@@ -30,6 +27,8 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
                                    "--data", data.string()};
   if (!o.xmcd_dir.empty()) args.insert(args.end(), {"--xmcd", o.xmcd_dir.string()});
   if (!o.updates_dir.empty()) args.insert(args.end(), {"--updates", o.updates_dir.string()});
+  if (!o.accuraterip_dir.empty())
+    args.insert(args.end(), {"--accuraterip", o.accuraterip_dir.string()});
   if (!seed_file.empty()) args.insert(args.end(), {"--seed", seed_file.string()});
   if (o.fail > 0) args.insert(args.end(), {"--fail", std::to_string(o.fail)});
   if (o.drop > 0) args.insert(args.end(), {"--drop", std::to_string(o.drop)});
@@ -40,20 +39,6 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
   if (o.mb_spacing_ms >= 0)
     args.insert(args.end(), {"--mb-spacing-ms", std::to_string(o.mb_spacing_ms)});
   return args;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, int stdout_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
-  return pid;
 }
 
 // Reads the first line the server prints: its port.
@@ -158,7 +143,7 @@ RefServer::RefServer(RefServerOptions options) : temp_(std::make_unique<TempDir>
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   try {
-    pid_ = Spawn(Arguments(options, data_dir_, seed_file), fds[1]);
+    pid_ = SpawnChild(Arguments(options, data_dir_, seed_file), {-1, fds[1], -1});
     close(fds[1]);
     fds[1] = -1;
     port_ = ReadPort(fds[0]);

@@ -1,6 +1,7 @@
 // Runs build/bin/qm_refserver, the reference catalogue, CDDB and update server,
 // for one test: on a free loopback port, with a temporary data folder unless
-// one is given, and stops it with SIGTERM when the object goes away.
+// one is given, and stops it with SIGTERM when the object goes away (and with
+// SIGKILL when the test program ends without that).
 //
 //   qm::test::RefServer server({.seed = "album Les Quatre Saisons\nbarcode 123\n"});
 //   Get(server.BaseUrl() + "/application/ripper/audio_fonction_ripper.php?op=...");
@@ -27,6 +28,7 @@ struct RefServerOptions {
   std::filesystem::path data_dir{};   // empty: a fresh folder, removed with the server
   std::filesystem::path xmcd_dir{};   // --xmcd: <category>/<disc id> xmcd files
   std::filesystem::path updates_dir{};  // --updates: served under /up_qm/ripper/
+  std::filesystem::path accuraterip_dir{};  // --accuraterip: served under /accuraterip/
   std::string seed{};                 // seed text (see tools/refserver/Seed.h); empty: none
   int fail = 0;                       // --fail
   int drop = 0;                       // --drop

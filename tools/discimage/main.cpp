@@ -6,6 +6,7 @@
 //                                                      exact start frames (LBA + 150)
 //   options: --data N[,M]  tracks N, M (one-based) are data tracks
 //            --silent      audio is silence, stored as a sparse BIN file
+//            --help        the option list
 // The BIN file is written beside the CUE sheet, under the same name.
 #include <cstdio>
 #include <exception>
@@ -15,12 +16,37 @@
 #include "tools/discimage/DiscLayout.h"
 #include "tools/discimage/ImageWriter.h"
 
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: qm_discimage DISC.cue LAYOUT [--data N,...] [--silent]\n"
+    "       qm_discimage --help\n"
+    "\n"
+    "Writes a BIN/CUE disc image of tone tracks: DISC.cue and, beside it, DISC.bin.\n"
+    "\n"
+    "LAYOUT is one of:\n"
+    "  --seconds L,...             track lengths in seconds (decimals allowed)\n"
+    "  --sectors N,...             track lengths in sectors (75 per second)\n"
+    "  --starts F,... --leadout F  exact start frames of the tracks and of the lead-out,\n"
+    "                              the first at 150 or later (a disc's CDDB offsets)\n"
+    "\n"
+    "Options:\n"
+    "  --data N,...  tracks N,... (counted from 1) are data tracks (MODE1/2352)\n"
+    "  --silent      the audio is silence, stored as a sparse BIN file\n"
+    "  --help        show this text\n"
+    "\n"
+    "At most 99 tracks and 100 minutes. Exit status 0 on success, 2 on a bad\n"
+    "layout or a file that cannot be written.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: %s DISC.cue (--seconds L,... | --sectors N,... | --starts F,... "
-                 "--leadout F) [--data N,...] [--silent]\n",
-                 argv[0]);
+    std::fputs(kHelp, stderr);
     return 2;
   }
   try {

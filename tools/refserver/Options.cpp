@@ -19,6 +19,7 @@ const char* const kUsage =
     "                 (default ./refserver-data)\n"
     "  --xmcd DIR     CDDB entries: DIR/<category>/<disc id>, one xmcd file per disc\n"
     "  --updates DIR  files served under /up_qm/ripper/\n"
+    "  --accuraterip DIR  AccurateRip entries served under /accuraterip/ (x/y/z/dBAR-....bin)\n"
     "  --seed FILE    albums to create when the data folder is new\n"
     "  --fail N       answer the next N requests with status 500\n"
     "  --drop N       close the next N connections without a reply\n"
@@ -66,6 +67,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (option == "--data") o.data_dir = value;
     else if (option == "--xmcd") o.xmcd_dir = value;
     else if (option == "--updates") o.updates_dir = value;
+    else if (option == "--accuraterip") o.accuraterip_dir = value;
     else if (option == "--seed") o.seed_file = value;
     else if (option == "--fail") o.fail = ParseCount(option, value, 1000000);
     else if (option == "--drop") o.drop = ParseCount(option, value, 1000000);

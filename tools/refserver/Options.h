@@ -10,6 +10,7 @@
 //                  (default ./refserver-data)
 //   --xmcd DIR     CDDB entries: DIR/<category>/<disc id>, one xmcd file per disc
 //   --updates DIR  files served under /up_qm/ripper/
+//   --accuraterip DIR  AccurateRip entries served under /accuraterip/ (x/y/z/dBAR-….bin)
 //   --seed FILE    albums to create when the data folder is new
 //   --fail N       answer the next N requests with status 500
 //   --drop N       close the next N connections without a reply
@@ -39,6 +40,7 @@ struct Options {
   std::filesystem::path data_dir = "refserver-data";
   std::filesystem::path xmcd_dir;     // empty: no CDDB entries
   std::filesystem::path updates_dir;  // empty: no update folder
+  std::filesystem::path accuraterip_dir;  // empty: no AccurateRip database
   std::filesystem::path seed_file;    // empty: no seed
   std::filesystem::path musicbrainz_dir;  // empty: the web service knows no disc
   int mb_spacing_ms = 1000;

@@ -113,6 +113,8 @@ void Site::ServePage(const httplib::Request& req, httplib::Response& res) {
   if (page != pages_.end()) return page->second(req, res);
   if (method == "GET" && req.path.starts_with(kUpdatePathPrefix))
     return ServeUpdateFile(req, res, options_.updates_dir);
+  if (method == "GET" && req.path.starts_with(kAccurateRipPathPrefix))
+    return ServeFolderFile(req, res, kAccurateRipPathPrefix, options_.accuraterip_dir);
   if (method == "GET" && musicbrainz_.Serve(req, res)) return;
   for (const auto& [key, unused] : pages_)
     if (key.second == req.path) return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);

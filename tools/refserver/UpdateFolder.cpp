@@ -36,7 +36,12 @@ std::optional<fs::path> Resolve(const fs::path& folder, std::string_view name) {
 }  // namespace
 
 void ServeUpdateFile(const httplib::Request& req, httplib::Response& res, const fs::path& folder) {
-  const auto file = Resolve(folder, std::string_view(req.path).substr(kUpdatePathPrefix.size()));
+  ServeFolderFile(req, res, kUpdatePathPrefix, folder);
+}
+
+void ServeFolderFile(const httplib::Request& req, httplib::Response& res, std::string_view prefix,
+                     const fs::path& folder) {
+  const auto file = Resolve(folder, std::string_view(req.path).substr(prefix.size()));
   if (!file) return ReplyUtf8(res, "Not found\n", "text/plain", 404);
   ReplyFile(res, *file, MediaTypeOf(*file));
 }

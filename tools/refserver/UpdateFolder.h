@@ -12,8 +12,14 @@
 namespace qm::refserver {
 
 inline constexpr std::string_view kUpdatePathPrefix = "/up_qm/ripper/";
+// The AccurateRip database: "/accuraterip/<x>/<y>/<z>/dBAR-....bin" from --accuraterip.
+inline constexpr std::string_view kAccurateRipPathPrefix = "/accuraterip/";
 
 void ServeUpdateFile(const httplib::Request& req, httplib::Response& res,
+                     const std::filesystem::path& folder);
+
+// The same for any folder served under `prefix`, with the same refusals.
+void ServeFolderFile(const httplib::Request& req, httplib::Response& res, std::string_view prefix,
                      const std::filesystem::path& folder);
 
 }  // namespace qm::refserver

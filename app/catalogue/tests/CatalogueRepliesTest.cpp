@@ -51,12 +51,15 @@ TEST(BarcodeList, TakesCodeBarreOfEveryRecord) {
 }
 
 TEST(CatalogueReplies, ReplyThatIsNotXmlRaisesAnError) {
-  for (const char16_t* reply :
-       {u"", u"Fatal error: database down", u"<a><b></a>", u"<html><body>500</body>", u"\u0000",
-        u"<br />\n<b>Warning</b>: mysql_connect() failed<br />\n<albums><a/></albums>",
-        u"<albums><a/></albums>\nWarning", u"Warning<albums><a/></albums>", u"<a/><b/>"}) {
-    EXPECT_THROW(ParseAlbumList(reply), CatalogueReplyError);
-    EXPECT_THROW(ParseBarcodeList(reply), CatalogueReplyError);
+  using namespace std::string_literals;
+  for (const std::u16string& reply :
+       {u""s, u"Fatal error: database down"s, u"<a><b></a>"s, u"<html><body>500</body>"s,
+        u"\0"s, u"<albums>\0<a/></albums>"s, u"<albums><a/></albums>\0"s,
+        u"<albums><a/></albums>\0<b/>"s,
+        u"<br />\n<b>Warning</b>: mysql_connect() failed<br />\n<albums><a/></albums>"s,
+        u"<albums><a/></albums>\nWarning"s, u"Warning<albums><a/></albums>"s, u"<a/><b/>"s}) {
+    EXPECT_THROW(ParseAlbumList(reply), CatalogueReplyError) << reply.size();
+    EXPECT_THROW(ParseBarcodeList(reply), CatalogueReplyError) << reply.size();
   }
 }
 

@@ -29,7 +29,7 @@ bool IsCacheBuster(const std::string& digits) {
 
 class CatalogueServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("QM_RETRY_PAUSE_MS", "1", 1); }
+  void SetUp() override { environment_.Set("QM_RETRY_PAUSE_MS", "1"); }
 
   // The one request the server received, its target checked and returned without
   // the "&rand=" number.
@@ -52,6 +52,7 @@ class CatalogueServerTest : public ::testing::Test {
   Transport transport_{home_.path(), window_, window_, cancel_};
   CatalogueQueries queries_{transport_, server_.BaseUrl()};
   TabAlbumQM tableau_album_{AlbumQM{u"old", u"old", 1}};
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(CatalogueServerTest, SearchListsTheMatchingAlbumsInReplyOrder) {

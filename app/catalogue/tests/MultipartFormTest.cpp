@@ -24,7 +24,11 @@ std::string ReadAll(formulaire_multipart& form, size_t chunk) {
 class MultipartFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC", 1);
+    environment_.Set("TZ", "UTC");
+    tzset();
+  }
+  void TearDown() override {
+    environment_.Restore();
     tzset();
   }
   // 2026-12-11 09:05:03.042 UTC
@@ -32,6 +36,7 @@ class MultipartFormTest : public ::testing::Test {
     return std::chrono::system_clock::from_time_t(1796979903) + std::chrono::milliseconds(42);
   }
   test::TempDir dir_;
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(MultipartFormTest, BoundaryIsEightHyphensAndTheLocalCreationTime) {

@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "app/catalogue/Transport.h"
 #include "app/catalogue/tests/support/PumpedHttpPeer.h"
@@ -17,25 +14,10 @@ namespace {
 
 using test::HttpResponse;
 
-// Sets environment variables for the life of the object.
-class EnvironmentVariables {
- public:
-  explicit EnvironmentVariables(std::vector<std::pair<std::string, std::string>> variables)
-      : variables_(std::move(variables)) {
-    for (const auto& [name, value] : variables_) setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~EnvironmentVariables() {
-    for (const auto& variable : variables_) unsetenv(variable.first.c_str());
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> variables_;
-};
-
 class ProxyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QM_RETRY_PAUSE_MS", "1", 1);
+    environment_.Set("QM_RETRY_PAUSE_MS", "1");
     peer_.InstallAsPump();
   }
   void Configure(const std::string& param_lines) {
@@ -45,14 +27,13 @@ class ProxyTest : public ::testing::Test {
     return "proxy_use=" + std::to_string(use) +
            "\r\nproxy_host=127.0.0.1\r\nproxy_port=" + std::to_string(port) + "\r\n";
   }
-  // Runs `request` and cancels it after `ms` from another thread.
-  void CancelAfter(int ms, const std::function<void()>& request) {
-    std::thread canceller([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      cancel_.Cancel();
-    });
+  // Runs `request` and cancels it once its second failed attempt is logged.
+  void CancelAfterTwoFailures(const std::function<void()>& request) {
+    window_.on_log = [&] {
+      if (window_.CountLog(kWaitingMessage) == 2) cancel_.Cancel();
+    };
     EXPECT_THROW(request(), RequestCancelled);
-    canceller.join();
+    EXPECT_EQ(window_.CountLog(kWaitingMessage), 2u);
   }
 
   test::TempDir home_;
@@ -60,6 +41,7 @@ class ProxyTest : public ::testing::Test {
   CancelSignal cancel_;
   Transport transport_{home_.path(), window_, window_, cancel_};
   test::PumpedHttpPeer peer_;
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(ProxyTest, GoesThroughTheProxyAndRereadsTheSettingsAtEveryRequest) {
@@ -77,8 +59,9 @@ TEST_F(ProxyTest, GoesThroughTheProxyAndRereadsTheSettingsAtEveryRequest) {
 
 TEST_F(ProxyTest, EnvironmentProxyVariablesHaveNoEffect) {
   const std::string dead_proxy = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
-  const EnvironmentVariables variables(
-      {{"no_proxy", "*"}, {"NO_PROXY", "*"}, {"http_proxy", dead_proxy}});
+  environment_.Set("no_proxy", "*");
+  environment_.Set("NO_PROXY", "*");
+  environment_.Set("http_proxy", dead_proxy);
   test::TinyProxy proxy;
   peer_.responses = {HttpResponse(200, "via proxy"), HttpResponse(200, "direct")};
   Configure(ProxyLines(proxy.port()));
@@ -106,7 +89,9 @@ TEST_F(ProxyTest, ProxyRefusalIsReturnedAtOnceAsTheAnswer) {
       << std::string(without.begin(), without.end());
   // Wrong credentials: the proxy's refusal is the answer too.
   Configure(ProxyLines(proxy.port()) + "proxy_auth=1\r\nproxy_login=bob\r\nproxy_pass=no\r\n");
-  EXPECT_FALSE(transport_.requete_url(peer_.BaseUrl() + "/p").empty());
+  const std::u16string wrong = transport_.requete_url(peer_.BaseUrl() + "/p");
+  EXPECT_NE(wrong.find(u"<title>401 Unauthorized</title>"), std::u16string::npos)
+      << std::string(wrong.begin(), wrong.end());
   EXPECT_TRUE(peer_.requests.empty());
   EXPECT_TRUE(window_.log.empty());
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
@@ -119,17 +104,15 @@ TEST_F(ProxyTest, BypassPrefixGoesDirectWhileOtherUrlsUseTheProxy) {
             std::to_string(peer_.port()) + "\r\n");
   EXPECT_EQ(transport_.requete_url(peer_.BaseUrl() + "/p"), u"bypassed");
   // Another address goes to the dead proxy and waits.
-  CancelAfter(300, [&] {
+  CancelAfterTwoFailures([&] {
     transport_.requete_url("http://localhost:" + std::to_string(peer_.port()) + "/p");
   });
-  EXPECT_GE(window_.CountLog(kWaitingMessage), 2u);
   EXPECT_EQ(peer_.requests.size(), 1u);
 }
 
 TEST_F(ProxyTest, MissingPortMeansPortZeroAndEndlessRetry) {
   Configure("proxy_use=1\r\nproxy_host=127.0.0.1\r\n");
-  CancelAfter(300, [&] { transport_.requete_url(peer_.BaseUrl() + "/p"); });
-  EXPECT_GE(window_.CountLog(kWaitingMessage), 2u);
+  CancelAfterTwoFailures([&] { transport_.requete_url(peer_.BaseUrl() + "/p"); });
   EXPECT_TRUE(peer_.requests.empty());
 }
 

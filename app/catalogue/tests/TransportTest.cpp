@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 
 #include "app/catalogue/tests/support/PumpedHttpPeer.h"
 #include "app/catalogue/tests/support/RecordingWindow.h"
@@ -23,7 +22,7 @@ using test::HttpResponse;
 
 class TransportTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("QM_RETRY_PAUSE_MS", "1", 1); }
+  void SetUp() override { environment_.Set("QM_RETRY_PAUSE_MS", "1"); }
   void TearDown() override { platform::SetMessagePump(nullptr, nullptr); }
 
   // Runs `each_step` before every step of the peer.
@@ -44,6 +43,7 @@ class TransportTest : public ::testing::Test {
   Transport transport_{home_.path(), window_, window_, cancel_};
   test::PumpedHttpPeer peer_;
   std::function<void()> each_step_;
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(TransportTest, SendsHttp10WithTheFixedHeadersAndPumpsWhileWaiting) {
@@ -199,14 +199,14 @@ TEST_F(TransportTest, CancelEndsAWaitingRequestAndRestoresTheCaption) {
 }
 
 TEST_F(TransportTest, CancelEndsTheRetryPause) {
-  setenv("QM_RETRY_PAUSE_MS", "600000", 1);
+  environment_.Set("QM_RETRY_PAUSE_MS", "600000");
   const std::string url = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/x?a";
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cancel_.Cancel();
+  // The failure is logged just before the ten-minute pause begins: the pump that
+  // runs after it runs during the pause.
+  PumpWith([&] {
+    if (!window_.log.empty()) cancel_.Cancel();
   });
   EXPECT_THROW(transport_.requete_serveur(url), RequestCancelled);
-  canceller.join();
   EXPECT_EQ(test::ReadFile(transport_.MarkerFile()), url + "\r\n");
   EXPECT_EQ(window_.log, std::vector<std::u16string>{kWaitingMessage});
   EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");

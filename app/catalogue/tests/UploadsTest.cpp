@@ -9,6 +9,7 @@
 #include "app/catalogue/tests/support/PumpedHttpPeer.h"
 #include "app/catalogue/tests/support/RecordingWindow.h"
 #include "app/catalogue/tests/support/TinyProxy.h"
+#include "platform/MessagePump.h"
 #include "tests/support/TestSupport.h"
 
 namespace qm::catalogue {
@@ -113,6 +114,32 @@ TEST_F(UploadsTest, FailuresGiveAnEmptyReplyWithoutRetry) {
             (std::vector<std::u16string>{u"A - erreur d'envoi", u"jaquette.jpg - erreur d'envoi",
                                          u"B - erreur d'envoi"}));
   EXPECT_EQ(peer_.requests.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+}
+
+// The stop of the send reaches an upload that waits for the server: it ends at
+// once, without an answer, as a failed upload, and is not tried again.
+TEST_F(UploadsTest, CancelEndsAWaitingUploadAsAFailure) {
+  peer_.responses = {HttpResponse(200, "1")};
+  peer_.hold = true;
+  struct Pump {
+    test::PumpedHttpPeer& peer;
+    CancelSignal& cancel;
+  } pump{peer_, cancel_};
+  // The cancel comes once the peer holds the whole request: the upload then only
+  // waits for the answer.
+  platform::SetMessagePump(
+      [](void* context) {
+        auto& p = *static_cast<Pump*>(context);
+        p.peer.Step();
+        if (p.peer.HoldsCompleteRequest()) p.cancel.Cancel();
+      },
+      &pump);
+  uploads_.envoyer_piste(u"7", 1, u"A", home_ / "Track3.mp3");
+  EXPECT_TRUE(cancel_.IsCancelled());
+  EXPECT_EQ(window_.log, std::vector<std::u16string>{u"A - erreur d'envoi"});
+  EXPECT_TRUE(peer_.requests.empty()) << "never answered";
+  EXPECT_EQ(peer_.connections, 1) << "no second attempt";
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 }
 

@@ -53,7 +53,7 @@ class CddbLookupTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    setenv("QM_RETRY_PAUSE_MS", "1", 1);
+    environment_.Set("QM_RETRY_PAUSE_MS", "1");
     Put(freedb_xmcd_.path(), "misc", "920a200b",
         Entry("920a200b", "Les Ogres / Été 85", "TTITLE0=Un\r\nTTITLE1= Deux \r\n"));
     Put(freedb_xmcd_.path(), "rock", "000b6928", Entry("000b6928", "A / Rock", "TTITLE0=r\r\n"));
@@ -93,6 +93,7 @@ class CddbLookupTest : public ::testing::Test {
   ScriptedChooser chooser_;
   CddbLookup lookup_{transport_, chooser_, window_};
   Album album_;
+  test::ScopedEnvironment environment_;
 };
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }

@@ -43,12 +43,14 @@ void WindowFixture::SetUp() {
   home_env_ = std::make_unique<ScopedEnv>("QM_RIPPER_HOME", home_.path().string());
   pause_env_ = std::make_unique<ScopedEnv>("QM_RETRY_PAUSE_MS", "20");
   tmpdir_env_ = std::make_unique<ScopedEnv>("TMPDIR", system_temp_.path().string());
+  runtime_env_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", system_temp_.path().string());
 }
 
 void WindowFixture::TearDown() {
   window_.reset();
   server_.reset();
   cd_images_.reset();
+  runtime_env_.reset();
   tmpdir_env_.reset();
   pause_env_.reset();
   home_env_.reset();
@@ -60,11 +62,12 @@ void WindowFixture::StartServer(const std::string& seed, const std::filesystem::
                        .musicbrainz_dir = musicbrainz_.path()});
 }
 
-void WindowFixture::WriteConfig(const std::string& extra) {
+void WindowFixture::WriteConfig(const std::string& extra, const std::string& accuraterip) {
   const std::string base = server_->BaseUrl();
   WriteFile(home_.path() / "config.ini",
             "[Param]\r\nadresse_serveur_qm=" + base + "\r\nserveur_freedb=" + base +
                 "\r\nserveur_musicbrainz=127.0.0.1:" + std::to_string(server_->port()) +
+                "\r\nserveur_accuraterip=" + (accuraterip.empty() ? base : accuraterip) +
                 "\r\nserveur_musicbrainz_ws=" + base + "\r\nserveur_pochettes=" + base + "\r\n" +
                 extra);
 }

@@ -50,8 +50,9 @@ class WindowFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes config.ini into the program folder (every server on the reference server).
-  void WriteConfig(const std::string& extra = "");
+  // Writes config.ini into the program folder (every server on the reference server,
+  // the AccurateRip database too unless `accuraterip` names another base).
+  void WriteConfig(const std::string& extra = "", const std::string& accuraterip = "");
   // Makes the disc image and lists it as the only drive; returns the CDDB identification.
   std::string InsertDisc(const std::string& seconds);
   // Puts an xmcd entry on the reference server's freedb side.
@@ -85,7 +86,7 @@ class WindowFixture : public ::testing::Test {
     return Temp() / ("Track" + std::to_string(n) + ".mp3");
   }
 
-  TempDir system_temp_;  // the update check extracts its archive there
+  TempDir system_temp_;  // the update check extracts its archive there, the locks live there
   TempDir home_;
   TempDir images_;
   TempDir xmcd_;
@@ -93,6 +94,7 @@ class WindowFixture : public ::testing::Test {
   std::unique_ptr<ScopedEnv> home_env_;
   std::unique_ptr<ScopedEnv> pause_env_;
   std::unique_ptr<ScopedEnv> tmpdir_env_;
+  std::unique_ptr<ScopedEnv> runtime_env_;  // the instance lock files
   std::unique_ptr<ScopedCdImages> cd_images_;
   std::unique_ptr<RefServer> server_;
   ScriptedDialogs dialogs_;

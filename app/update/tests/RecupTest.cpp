@@ -81,42 +81,50 @@ TEST(ExtractedName, DropsFolderNamesAndRefusesEmptyOrDotNames) {
   for (const auto& [entry, name] : cases) EXPECT_EQ(ExtractedName(entry), name) << entry;
 }
 
+// The temporary folder is root/a/b, so that whatever lands above it stays in root.
 class UpdateFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_tmpdir_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", temp_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_tmpdir_.empty())
-      unsetenv("TMPDIR");
-    else
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
+    std::filesystem::create_directories(temp_);
+    environment_.Set("TMPDIR", temp_.string());
   }
   std::filesystem::path Temp(const std::string& name) const { return temp_ / name; }
 
-  test::TempDir outside_;
-  test::TempDir temp_;
-  std::string saved_tmpdir_;
+  // Every file and link under root that is not directly in the temporary folder.
+  std::vector<std::string> WrittenOutside() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path())) {
+      if (!entry.is_directory() && entry.path().parent_path() != temp_)
+        found.push_back(std::filesystem::relative(entry.path(), root_.path()).string());
+    }
+    return found;
+  }
+
+  test::TempDir root_;
+  const std::filesystem::path temp_ = root_ / "a" / "b";
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(UpdateFolderTest, TemporaryFolderEndsWithASeparator) {
-  EXPECT_EQ(TRecup::renvoi_dossier_temp(), temp_.path().string() + "/");
+  EXPECT_EQ(TRecup::renvoi_dossier_temp(), temp_.string() + "/");
 }
 
 TEST_F(UpdateFolderTest, ExtractionWritesOnlyInsideTheFolderWhateverTheNames) {
   std::filesystem::create_directory(temp_ / "sub");
-  test::WriteFile(outside_ / "target", "outside");
+  const auto target = root_ / "target";
+  test::WriteFile(target, "outside");
   // A link planted in the folder is replaced, not written through.
-  std::filesystem::create_symlink(outside_ / "target", temp_ / "linked");
+  std::filesystem::create_symlink(target, temp_ / "linked");
   test::WriteFile(Temp("ripperaction.lst"), "old");
+  const auto absolute = root_ / "absolute";
   test::WriteZip(Temp("a.zip"), {{"ripper/ripperaction.lst", "4.0.0.6\r\n"},
                                  {"../escape", "e"},
-                                 {"/tmp/absolute", "a"},
+                                 {absolute.string(), "a"},
                                  {"win\\path\\file.dll", "w"},
                                  {"folder/", ""},
                                  {"linked", "new"},
-                                 {"../../outside", "o"}});
+                                 {"../../outside", "o"},
+                                 {"sub/../../../up", "u"}});
   TRecup recup;
   EXPECT_EQ(recup.Dezippe("a.zip"), 0);
   EXPECT_EQ(test::ReadFile(Temp("ripperaction.lst")), "4.0.0.6\r\n");
@@ -126,9 +134,12 @@ TEST_F(UpdateFolderTest, ExtractionWritesOnlyInsideTheFolderWhateverTheNames) {
   EXPECT_EQ(test::ReadFile(Temp("outside")), "o");
   EXPECT_FALSE(std::filesystem::is_symlink(Temp("linked")));
   EXPECT_EQ(test::ReadFile(Temp("linked")), "new");
-  EXPECT_EQ(test::ReadFile(outside_ / "target"), "outside");
-  EXPECT_FALSE(std::filesystem::exists(temp_.path().parent_path() / "escape"));
+  EXPECT_EQ(test::ReadFile(Temp("up")), "u");
+  EXPECT_EQ(test::ReadFile(target), "outside");
   EXPECT_FALSE(std::filesystem::exists(Temp("folder")));
+  // Nothing at the absolute path, nothing above the folder: only the link's target.
+  EXPECT_EQ(WrittenOutside(), std::vector<std::string>{"target"});
+  EXPECT_TRUE(std::filesystem::is_empty(temp_ / "sub"));
 }
 
 TEST_F(UpdateFolderTest, NotAZipOrMissingArchiveFails) {

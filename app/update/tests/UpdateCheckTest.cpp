@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/update/Recup.h"
+#include "app/update/ZipExtraction.h"
 #include "app/update/tests/ZipFixture.h"
 #include "tests/support/RefServer.h"
 #include "tests/support/TestSupport.h"
@@ -14,10 +15,9 @@ namespace {
 class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TMPDIR", temp_.path().c_str(), 1);
+    environment_.Set("TMPDIR", temp_.path().string());
     test::WriteFile(program_ / kUpdaterName, "#!/bin/sh\n");
   }
-  void TearDown() override { unsetenv("TMPDIR"); }
 
   void Offer(const std::string& version, const std::string& list_name = "ripperaction.lst") {
     test::WriteZip(updates_ / "ripperaction.zip",
@@ -32,6 +32,7 @@ class UpdateCheckTest : public ::testing::Test {
   test::TempDir updates_;
   test::TempDir program_;
   test::RefServer server_{{.updates_dir = updates_.path()}};
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(UpdateCheckTest, NewerVersionWithTheUpdaterPresent) {
@@ -85,6 +86,19 @@ TEST_F(UpdateCheckTest, ReplyThatIsNotAZipIsDeletedAndGivesNoUpdate) {
   EXPECT_EQ(recup.Download_fichier_vers_temp("<adresse_serveur>/up_qm/ripper/ripperaction.zip",
                                              "127.0.0.1:" + std::to_string(server_.port())),
             1);
+}
+
+// An archive past the size bound offers a newer version in its first entry: it is
+// refused whole, so nothing of it is extracted and no update is reported from a
+// half-extracted archive.
+TEST_F(UpdateCheckTest, ArchivePastTheSizeBoundIsRefusedWhole) {
+  test::WriteZipWithZeros(updates_ / "ripperaction.zip", "ripperaction.lst", "4.0.0.6\r\n",
+                          kMaxExtractedBytes);
+  EXPECT_FALSE(Check("4.0.0.5"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].status, 200);
 }
 
 TEST_F(UpdateCheckTest, UncomparableOfferedVersionRaisesAnError) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace qm::test {
 
 // Entries as (name, content); a name ending in "/" is a folder entry.
@@ -31,6 +33,22 @@ inline void WriteZip(const std::filesystem::path& path,
     }
   }
   if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
+}
+
+// An archive whose first entry is `name` holding `content`, followed by the entry
+// "-" holding `zeros` zero bytes, compressed (the zip tool streams them: nothing
+// of that size is held in memory).
+inline void WriteZipWithZeros(const std::filesystem::path& path, const std::string& name,
+                              const std::string& content, uint64_t zeros) {
+  const std::filesystem::path first = path.parent_path() / name;
+  WriteFile(first, content);
+  const auto added = RunProcess({"zip", "-q", "-j", path.string(), first.string()});
+  std::filesystem::remove(first);
+  const auto streamed = RunProcess({"sh", "-c", "head -c " + std::to_string(zeros) +
+                                                    " /dev/zero | zip -q -1 \"$0\" -",
+                                    path.string()});
+  if (added.exit_code != 0 || streamed.exit_code != 0)
+    throw std::runtime_error("zip failed: " + added.err + streamed.err);
 }
 
 }  // namespace qm::test

@@ -40,5 +40,12 @@ TEST(DiscImageToolTest, RefusesLayoutsThatMakeNoDisc) {
   }
 }
 
+TEST(DiscImageToolTest, HelpDescribesEveryOption) {
+  const auto help = test::RunProcess({test::BinPath("qm_discimage").string(), "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* option : {"--seconds", "--sectors", "--starts", "--leadout", "--data", "--silent"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
 }  // namespace
 }  // namespace qm::discimage

@@ -56,6 +56,7 @@ void PumpedHttpPeer::Step() {
   if (conn_ < 0) {
     conn_ = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (conn_ < 0) return;
+    ++connections;
     pending_.clear();
   }
   char buf[4096];
@@ -69,6 +70,10 @@ void PumpedHttpPeer::Step() {
   send(conn_, response.data(), response.size(), MSG_NOSIGNAL);
   close(conn_);
   conn_ = -1;
+}
+
+bool PumpedHttpPeer::HoldsCompleteRequest() const {
+  return hold && conn_ >= 0 && RequestComplete(pending_);
 }
 
 std::string HttpResponse(int status, const std::string& body, const std::string& extra_headers) {

@@ -24,11 +24,14 @@ class PumpedHttpPeer {
   void InstallAsPump();
   // Accepts, reads and answers what it can without blocking.
   void Step();
+  // True while `hold` keeps a fully received request unanswered.
+  bool HoldsCompleteRequest() const;
 
   std::vector<std::string> responses;  // one per connection, in order
   std::vector<std::string> requests;   // the raw requests received, heads and bodies
   bool hold = false;
   int steps = 0;
+  int connections = 0;  // connections accepted
 
  private:
   int listener_ = -1;

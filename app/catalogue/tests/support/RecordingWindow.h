@@ -2,6 +2,7 @@
 // changes, the messages and the control states; answers with scripted values.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class RecordingWindow : public catalogue::Journal,
     if (cancel_when_waiting != nullptr && message == catalogue::kWaitingMessage) {
       cancel_when_waiting->Cancel();
     }
+    if (on_log) on_log();
   }
   std::u16string Caption() const override { return caption; }
   void SetCaption(const std::u16string& text) override {
@@ -46,6 +48,7 @@ class RecordingWindow : public catalogue::Journal,
   // Set: a request that starts waiting to retry is cancelled instead, so that a test
   // of a request that must not wait fails rather than waits for ever.
   catalogue::CancelSignal* cancel_when_waiting = nullptr;
+  std::function<void()> on_log;  // called after each line is added
   std::u16string caption = u"Quavermill Ripper 4.0.0.5";
   std::vector<std::u16string> captions;
   std::vector<std::u16string> messages;

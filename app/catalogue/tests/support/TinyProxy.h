@@ -1,5 +1,8 @@
 // A real HTTP proxy for the tests: Debian's tinyproxy on a free loopback port, with
-// Basic authentication when credentials are given. Stopped when the object goes away.
+// Basic authentication when credentials are given. Ready once tinyproxy itself
+// answers on that port; started again on another port when some other program took
+// the port first. Stopped when the object goes away, killed when the test program
+// ends without that.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +24,10 @@ class TinyProxy {
   std::string Log() const;
 
  private:
+  // Starts tinyproxy on `port`; false when it ended because the port was taken.
+  bool Start(int port, const std::string& user, const std::string& password);
+  void Stop();
+
   TempDir dir_;
   int port_ = 0;
   pid_t pid_ = -1;
@@ -29,7 +36,5 @@ class TinyProxy {
 // A loopback port that nothing listens on at the moment of the call.
 int FreeLoopbackPort();
 
-// True once something accepts connections on the loopback port.
-bool WaitUntilListening(int port, int timeout_ms);
 
 }  // namespace qm::test

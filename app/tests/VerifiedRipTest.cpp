@@ -1,0 +1,167 @@
+// A verified rip through the window: the tracks' AccurateRip checksums, computed while
+// they were read, against entries the reference server serves; entries written here
+// from checksums computed independently (whipper's accuraterip-checksum on the disc's
+// own bytes).
+#include <QStatusBar>
+#include <QTableWidget>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "app/accuraterip/AccurateRipEntry.h"
+#include "app/tests/support/WindowFixture.h"
+#include "app/window/QtText.h"
+#include "platform/AccurateRip.h"
+#include "platform/audio.h"
+
+namespace qm::test {
+namespace {
+
+constexpr uint32_t kSectors[] = {225, 150, 188};  // 3, 2 and 2.5 seconds
+
+std::string Le32(uint32_t v) {
+  std::string b;
+  for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  return b;
+}
+
+class VerifiedRipTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    const std::string id = InsertDisc("3,2,2.5");
+    const std::string disc_id = id.substr(0, id.find(' '));
+    PutXmcd("classical", disc_id, XmcdEntry(disc_id, "Vivaldi / Les Quatre Saisons", {"a", "b", "c"}));
+    StartServer("album Les Quatre Saisons\n");
+    DWORD drive = 0;
+    BASS_CD_INFO info{};
+    while (BASS_CD_GetInfo(drive, &info) && std::string(info.vendor) != "Image") ++drive;
+    disc_ = *platform::IdentifiantAccurateRip(drive);
+    // The v2 checksum of each track, by whipper, from the BIN's bytes.
+    const std::string bin = ReadFile(images_.path() / "disc.bin");
+    size_t at = 0;
+    for (int n = 1; n <= 3; ++n) {
+      const size_t bytes = size_t{kSectors[n - 1]} * 2352;
+      const auto wav = images_.path() / ("t" + std::to_string(n) + ".wav");
+      WriteFile(wav, "RIFF" + Le32(static_cast<uint32_t>(bytes + 36)) + "WAVEfmt " + Le32(16) +
+                         std::string("\x01\x00\x02\x00", 4) + Le32(44100) + Le32(176400) +
+                         std::string("\x04\x00\x10\x00", 4) + "data" +
+                         Le32(static_cast<uint32_t>(bytes)) + bin.substr(at, bytes));
+      at += bytes;
+      const ProcessResult r = RunProcess({"accuraterip-checksum", "--accuraterip-v2", wav.string(),
+                                          std::to_string(n), "3"});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      crc_.push_back(static_cast<uint32_t>(std::stoul(r.out, nullptr, 16)));
+    }
+  }
+
+  // Serves `entry` as this disc's database entry and points the program at the server.
+  void ServeEntry(const std::string& entry) {
+    const std::string url = accuraterip::AdresseEntree("", disc_);
+    const auto file = database_.path() / url.substr(std::string("/accuraterip/").size());
+    std::filesystem::create_directories(file.parent_path());
+    WriteFile(file, entry);
+    server_ = std::make_unique<RefServer>(
+        RefServerOptions{.xmcd_dir = xmcd_.path(), .accuraterip_dir = database_.path(),
+                         .seed = "album Les Quatre Saisons\n"});
+    WriteConfig();
+  }
+
+  std::string Block(const std::vector<std::pair<uint8_t, uint32_t>>& tracks) const {
+    std::string b(1, static_cast<char>(tracks.size()));
+    b += Le32(disc_.id1) + Le32(disc_.id2) + Le32(disc_.cddb);
+    for (const auto& [confidence, crc] : tracks) b += static_cast<char>(confidence) + Le32(crc) + Le32(0);
+    return b;
+  }
+
+  // Rips, then lets the answer of the database come back to the window.
+  void RipAndWaitForTheVerdicts() {
+    Click("btn_scanner_cd");
+    Click("btn_rip_cd");
+    for (int i = 0; i < 500 && !Find<QStatusBar>("StatusBar1")->currentMessage().startsWith(
+                                   QStringLiteral("AccurateRip : ")); ++i) {
+      ProcessEvents();
+      usleep(10000);
+    }
+  }
+
+  QString Verdict(int row) const {
+    const QTableWidgetItem* item = Find<QTableWidget>("JvStringGrid2")->item(row - 1, 2);
+    return item != nullptr ? item->text() : QString();
+  }
+
+  TempDir database_;
+  platform::AccurateRipDiscId disc_;
+  std::vector<uint32_t> crc_;
+};
+
+TEST_F(VerifiedRipTest, VerdictsInTheGridTheLogTheStatusBarAndTheReport) {
+  ServeEntry(Block({{3, 1}, {3, 2}, {3, 3}}) +
+             Block({{8, crc_[0]}, {8, crc_[1] ^ 1}, {8, crc_[2]}}));
+  OpenWindow();
+  RipAndWaitForTheVerdicts();
+  EXPECT_EQ(Verdict(1), QStringLiteral("exacte (confiance 8) v2"));
+  EXPECT_EQ(Verdict(2), QStringLiteral("différente"));
+  EXPECT_EQ(Verdict(3), QStringLiteral("exacte (confiance 8) v2"));
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            QStringLiteral("AccurateRip : 2 piste(s) exacte(s) sur 3"));
+  EXPECT_TRUE(Logged(u"AccurateRip : piste 2 : différente"));
+  const std::string report = ReadFile(Temp() / "rapport_rip.txt");
+  const auto size1 = std::filesystem::file_size(TrackFile(1));
+  EXPECT_NE(report.find("Piste 1 : " + TrackFile(1).string() + " (" + std::to_string(size1) +
+                        " octets) - AccurateRip v1 "),
+            std::string::npos)
+      << report;
+  char v2[9];
+  std::snprintf(v2, sizeof v2, "%08x", crc_[0]);
+  EXPECT_NE(report.find(std::string(" v2 ") + v2 + " - exacte (confiance 8) v2\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Piste 2 : "), std::string::npos);
+  EXPECT_NE(report.find(" - différente\n"), std::string::npos);
+}
+
+TEST_F(VerifiedRipTest, ADiscAbsentFromTheBaseIsSaidOnceAndAHostileEntryIsRefused) {
+  ServeEntry("");
+  std::filesystem::remove_all(database_.path());  // no entry: 404
+  OpenWindow();
+  RipAndWaitForTheVerdicts();
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            QStringLiteral("AccurateRip : disque absent de la base"));
+  size_t said = 0;
+  for (const auto& line : LogLines()) said += line == u"AccurateRip : disque absent de la base";
+  EXPECT_EQ(said, 1u);
+  EXPECT_EQ(Verdict(1), QStringLiteral("absente de la base"));
+
+  window_.reset();
+  ServeEntry(Block({{3, crc_[0]}, {3, crc_[1]}, {3, crc_[2]}}).substr(0, 30));  // cut short
+  OpenWindow();
+  RipAndWaitForTheVerdicts();
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            QStringLiteral("AccurateRip : réponse de la base illisible, rip non vérifié"));
+}
+
+TEST_F(VerifiedRipTest, ABaseThatNeverAnswersHoldsNothingBack) {
+  // A listening socket that never answers stands for the database.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  WriteConfig("", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  OpenWindow();
+  Click("btn_scanner_cd");
+  Click("btn_rip_cd");
+  ASSERT_TRUE(Enabled("Btn_envoi_piste"));
+  Click("Btn_envoi_piste");  // the send runs while the database keeps silent
+  EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
+  EXPECT_EQ(Verdict(1), QString());
+  Click("btn_scanner_cd");  // and a new disc can start; the window's end cancels the wait
+  window_.reset();
+  close(listener);
+}
+
+}  // namespace
+}  // namespace qm::test

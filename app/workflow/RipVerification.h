@@ -1,0 +1,49 @@
+// The proof of a rip: after a complete rip, each track's AccurateRip checksums are
+// compared with the AccurateRip database. The database is asked once, off the window's
+// thread (InterrogerBase touches no window), so a slow or missing answer never holds the
+// send back; the verdicts then go to the log, the grid's third column, the status bar and
+// the report Temp/rapport_rip.txt, which also lists each track's file, size and damage.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/accuraterip/AccurateRipEntry.h"
+#include "app/catalogue/HttpClient.h"
+#include "app/workflow/WorkflowContext.h"
+
+namespace qm::workflow {
+
+struct VerificationDemandee {
+  platform::AccurateRipDiscId disc;
+  std::string adresse;  // the database entry's URL
+  std::vector<std::optional<platform::TrackChecksums>> sommes;  // per track, from track 1
+  std::filesystem::path config_ini;
+};
+
+enum class EtatBase { kTrouvee, kAbsente, kIllisible, kInjoignable, kAnnulee };
+
+struct ReponseBase {
+  EtatBase etat = EtatBase::kInjoignable;
+  std::optional<std::vector<accuraterip::Pressing>> pressages;
+};
+
+inline constexpr char16_t kReportFileName[] = u"rapport_rip.txt";
+
+// What to ask after a complete rip from `drive`; nothing when the disc has no audio.
+std::optional<VerificationDemandee> PreparerVerification(const RipperState& state, int drive);
+
+// One request to the database (through the configured proxy), ended early by `cancel`.
+ReponseBase InterrogerBase(const VerificationDemandee& demande,
+                           const catalogue::CancelSignal& cancel);
+
+// Before the answer: the request in the log and the report with the checksums.
+void AnnoncerVerification(const WorkflowContext& ctx, const VerificationDemandee& demande);
+
+// The answer: verdicts in the log, the grid and the status bar; the report rewritten.
+void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee& demande,
+                          const ReponseBase& reponse);
+
+}  // namespace qm::workflow

@@ -64,7 +64,12 @@ inline constexpr DWORD BASS_ACTIVE_PLAYING = 1;
 inline constexpr DWORD BASS_POS_BYTE = 0;
 inline constexpr DWORD BASS_ATTRIB_FREQ = 1;
 inline constexpr DWORD BASS_SYNC_END = 2;
+// Identifications of BASS_CD_GetID: the CDDB query arguments, the disc's CD-Text
+// (NUL-separated "TITLEn=" and "PERFORMERn=" strings in UTF-8, n = 0 for the album,
+// ended by an empty string; see platform/audio/CdText.h), the MusicBrainz disc id.
 inline constexpr DWORD BASS_CDID_CDDB = 2;
+inline constexpr DWORD BASS_CDID_TEXT = 4;
+inline constexpr DWORD BASS_CDID_MUSICBRAINZ = 6;
 
 // Mixer flags.
 inline constexpr DWORD BASS_MIXER_END = 0x10000;        // end when no source is left

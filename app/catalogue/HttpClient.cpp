@@ -82,6 +82,7 @@ Slist BuildHeaders(const HttpRequest& request) {
   if (request.body != nullptr) {
     list = curl_slist_append(list, ("Content-Type: " + request.content_type).c_str());
   }
+  for (const std::string& header : request.headers) list = curl_slist_append(list, header.c_str());
   return Slist(list);
 }
 
@@ -175,7 +176,10 @@ bool Drive(CURLM* multi, CURL* easy, const CancelSignal& cancel, CURLcode& resul
   }
 }
 
-bool IsAnswerStatus(long status) { return status < 400 || status == 401 || status == 407; }
+bool IsAnswerStatus(const HttpRequest& request, long status) {
+  return status < 400 || status == 401 || status == 407 ||
+         (status == 404 && request.not_found_is_answer);
+}
 
 bool IsUnreachable(CURLcode result) {
   return result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT;
@@ -199,7 +203,7 @@ HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel)
     return reply;
   }
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &reply.status);
-  if (result == CURLE_OK && IsAnswerStatus(reply.status)) {
+  if (result == CURLE_OK && IsAnswerStatus(request, reply.status)) {
     reply.outcome = HttpOutcome::kAnswered;
   } else {
     reply.unreachable = IsUnreachable(result);

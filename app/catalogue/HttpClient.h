@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/catalogue/ProxySettings.h"
 
@@ -43,6 +44,10 @@ struct HttpRequest {
   std::optional<ProxyConfig> proxy;  // nothing: a direct connection
   RequestBody* body = nullptr;       // set: a POST of this body, else a GET
   std::string content_type;          // of the POST body
+  // Extra header lines ("Name: value"); a User-Agent line replaces the fixed one.
+  std::vector<std::string> headers;
+  // 404 counts as an answer (an outside service saying it knows nothing).
+  bool not_found_is_answer = false;
   // A reply body longer than this fails the request.
   size_t max_reply_bytes = size_t{32} << 20;
   // Called with the length of every block of the reply body as it arrives.
@@ -50,7 +55,7 @@ struct HttpRequest {
 };
 
 enum class HttpOutcome {
-  kAnswered,   // a reply below 400, or 401 or 407
+  kAnswered,   // a reply below 400, or 401 or 407 (or 404 when so asked)
   kFailed,     // no connection, a broken exchange, another status of 400 or more
   kCancelled,  // the cancel signal was set while the request waited
 };

@@ -55,29 +55,47 @@ Transport::Transport(std::filesystem::path program_folder, Journal& journal, Win
       cancel_(cancel) {}
 
 std::u16string Transport::requete_serveur(const std::string& url) {
-  const std::string request_url = url + "&rand=" + std::to_string(RandomCacheBuster());
-  return flux_vers_chaine(GetUntilAnswered(url, request_url, OnUnreachable::kRetry).value());
+  HttpRequest request;
+  request.url = url + "&rand=" + std::to_string(RandomCacheBuster());
+  return flux_vers_chaine(GetUntilAnswered(url, request, OnUnreachable::kRetry).value().body);
 }
 
 std::u16string Transport::requete_url(const std::string& url) {
-  return flux_utf8_vers_chaine(GetUntilAnswered(url, url, OnUnreachable::kRetry).value());
+  HttpRequest request;
+  request.url = url;
+  return flux_utf8_vers_chaine(
+      GetUntilAnswered(url, request, OnUnreachable::kRetry).value().body);
 }
 
 std::optional<std::u16string> Transport::requete_url_si_joignable(const std::string& url) {
-  const std::optional<std::string> body = GetUntilAnswered(url, url, OnUnreachable::kGiveUp);
-  if (!body) return std::nullopt;
-  return flux_utf8_vers_chaine(*body);
+  HttpRequest request;
+  request.url = url;
+  const std::optional<HttpReply> reply = GetUntilAnswered(url, request, OnUnreachable::kGiveUp);
+  if (!reply) return std::nullopt;
+  return flux_utf8_vers_chaine(reply->body);
 }
 
-std::optional<std::string> Transport::GetUntilAnswered(const std::string& url,
-                                                       const std::string& request_url,
-                                                       OnUnreachable on_unreachable) {
+std::optional<ServiceReply> Transport::requete_service(const ServiceRequest& service) {
+  HttpRequest request;
+  request.url = service.url;
+  request.headers = service.headers;
+  request.not_found_is_answer = true;
+  request.max_reply_bytes = service.max_reply_bytes;
+  std::optional<HttpReply> reply =
+      GetUntilAnswered(service.url, request, OnUnreachable::kGiveUp, service.spacing);
+  if (!reply) return std::nullopt;
+  return ServiceReply{reply->status, std::move(reply->body)};
+}
+
+std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, HttpRequest request,
+                                                     OnUnreachable on_unreachable,
+                                                     RequestSpacing* spacing) {
   const CaptionKeeper caption_keeper(caption_);
+  request.proxy = ProxyForUrl(ConfigIni(), url);
   for (bool first_failure = true;; first_failure = false) {
-    HttpRequest request;
-    request.url = request_url;
-    request.proxy = ProxyForUrl(ConfigIni(), url);
+    if (spacing != nullptr) spacing->AttendreTour();
     HttpReply reply = PerformRequest(request, cancel_);
+    if (spacing != nullptr) spacing->RequeteTerminee();
     if (reply.outcome == HttpOutcome::kCancelled) throw RequestCancelled();
     if (reply.outcome == HttpOutcome::kAnswered) {
       std::error_code ignored;
@@ -85,7 +103,7 @@ std::optional<std::string> Transport::GetUntilAnswered(const std::string& url,
         std::filesystem::remove(MarkerFile(), ignored);
         journal_.ajouter_log(u"suppresion fichier requete_en_cours ");
       }
-      return std::move(reply.body);
+      return reply;
     }
     if (reply.unreachable && on_unreachable == OnUnreachable::kGiveUp) return std::nullopt;
     ReportFailure(url, first_failure);

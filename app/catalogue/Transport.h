@@ -11,8 +11,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/catalogue/HttpClient.h"
+#include "app/catalogue/RequestSpacing.h"
 #include "app/catalogue/WindowPorts.h"
 
 namespace qm::catalogue {
@@ -27,6 +29,19 @@ class RequestCancelled : public std::runtime_error {
 inline constexpr char16_t kWaitingMessage[] =
     u"Impossible de dialoguer avec le serveur, pause de 60secondes";
 inline constexpr char kMarkerFileName[] = "requete_en_cours.txt";
+
+// A GET of an outside web service (see requete_service).
+struct ServiceRequest {
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value" lines sent with it
+  RequestSpacing* spacing = nullptr;  // the service's request spacing, if it has one
+  size_t max_reply_bytes = size_t{4} << 20;
+};
+
+struct ServiceReply {
+  long status = 0;   // 404 when the service knows nothing of what was asked
+  std::string body;  // the bytes as they came
+};
 
 class Transport {
  public:
@@ -47,6 +62,11 @@ class Transport {
   // without pause, caption or log line. Every other failure is retried as above.
   std::optional<std::u16string> requete_url_si_joignable(const std::string& url);
 
+  // A GET of an outside service, ended like requete_url_si_joignable when its host
+  // cannot be reached; a 404 is an answer as well. Each attempt waits for its turn in
+  // the request's spacing.
+  std::optional<ServiceReply> requete_service(const ServiceRequest& request);
+
   const std::filesystem::path& ConfigIni() const { return config_ini_; }
   std::filesystem::path MarkerFile() const { return program_folder_ / kMarkerFileName; }
   const CancelSignal& Cancel() const { return cancel_; }
@@ -55,9 +75,9 @@ class Transport {
  private:
   enum class OnUnreachable { kRetry, kGiveUp };
 
-  std::optional<std::string> GetUntilAnswered(const std::string& url,
-                                              const std::string& request_url,
-                                              OnUnreachable on_unreachable);
+  std::optional<HttpReply> GetUntilAnswered(const std::string& url, HttpRequest request,
+                                            OnUnreachable on_unreachable,
+                                            RequestSpacing* spacing = nullptr);
   void ReportFailure(const std::string& url, bool first_failure);
   void PauseBeforeRetry() const;
 

@@ -51,8 +51,9 @@ bool RefusesTheHello(int32_t status, std::u16string_view remainder) {
 }  // namespace
 
 CddbLookup::CddbLookup(catalogue::Transport& transport, AlbumChooser& chooser,
-                       catalogue::MessageBoxes& messages)
-    : transport_(transport), chooser_(chooser), messages_(messages) {}
+                       catalogue::MessageBoxes& messages, std::vector<FallbackSource*> fallbacks)
+    : transport_(transport), chooser_(chooser), messages_(messages),
+      fallbacks_(std::move(fallbacks)) {}
 
 std::optional<std::u16string> CddbLookup::Ask(const Server& server, const std::string& command) {
   const std::string url = CddbUrl(server.base, command, server.hello);
@@ -87,6 +88,9 @@ bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album&
   } else {
     log.ajouter_log(u"Recherche sur musicbrainz");
     if (Query({settings.musicbrainz, hello, true}, command, album_en_cours)) return true;
+  }
+  for (FallbackSource* fallback : fallbacks_) {
+    if (fallback->Rechercher(album_en_cours)) return true;
   }
   log.ajouter_log(u"Aucun autre moteur de recherche, impossible de trouver le nom des pistes.");
   messages_.ShowMessage(kNothingFoundMessage);

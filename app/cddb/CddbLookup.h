@@ -3,17 +3,21 @@
 // matches offered to the operator; the chosen entry read with "cddb read" on the server
 // that answered and parsed into the album being processed. Every request and reply
 // goes to the log. The mirror is waited for as long as it takes; the gateway, which
-// may be gone for good, is skipped when its host cannot be reached at all.
+// may be gone for good, is skipped when its host cannot be reached at all. When
+// neither knows the disc, the fallback sources given are asked in order before the
+// lookup gives up.
 #pragma once
 
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/catalogue/Transport.h"
 #include "app/catalogue/WindowPorts.h"
 #include "app/cddb/Album.h"
 #include "app/cddb/AlbumChooser.h"
+#include "app/cddb/FallbackSource.h"
 
 namespace qm::cddb {
 
@@ -47,7 +51,7 @@ inline constexpr char16_t kNothingFoundMessage[] =
 class CddbLookup {
  public:
   CddbLookup(catalogue::Transport& transport, AlbumChooser& chooser,
-             catalogue::MessageBoxes& messages);
+             catalogue::MessageBoxes& messages, std::vector<FallbackSource*> fallbacks = {});
 
   // The whole lookup of a disc identification (the CDDB query arguments separated by
   // spaces); true when an entry was read into `album_en_cours`. Throws CddbReplyError.
@@ -75,6 +79,7 @@ class CddbLookup {
   catalogue::Transport& transport_;
   AlbumChooser& chooser_;
   catalogue::MessageBoxes& messages_;
+  std::vector<FallbackSource*> fallbacks_;
 };
 
 }  // namespace qm::cddb

@@ -45,6 +45,8 @@ void ReadArtistAndAlbum(std::u16string_view value, Album& album) {
   album.nom_album = Trim(value.substr(slash + 1));
 }
 
+}  // namespace
+
 void LogAlbum(const Album& album, catalogue::Journal& journal) {
   journal.ajouter_log(u"Genre :" + album.genre);
   journal.ajouter_log(u"Nom artiste :" + album.artiste);
@@ -54,8 +56,6 @@ void LogAlbum(const Album& album, catalogue::Journal& journal) {
   for (const std::u16string& title : album.liste_pistes) titles += title + u"\r\n";
   journal.ajouter_log(titles);
 }
-
-}  // namespace
 
 void analyser_fiche_cddb(const std::u16string& entry, Album& album, catalogue::Journal& journal) {
   ReadTitles(entry, album);

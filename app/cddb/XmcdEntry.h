@@ -16,4 +16,7 @@ inline constexpr int kMaxTitles = 999;
 
 void analyser_fiche_cddb(const std::u16string& entry, Album& album, catalogue::Journal& journal);
 
+// Logs the album's genre, artist, name, year and titles, as after reading an entry.
+void LogAlbum(const Album& album, catalogue::Journal& journal);
+
 }  // namespace qm::cddb

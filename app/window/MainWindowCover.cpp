@@ -75,6 +75,7 @@ void TForm1::traiter_depot_image(const DepotImage& depot) {
     return;
   }
   EcrireJaquette(*picture, workflow::CheminJaquette(state_));
+  state_.jaquette_deposee = true;  // a cover found later for this disc must not replace it
   imgCover->setPixmap(QPixmap::fromImage(picture->image));
 }
 

@@ -30,6 +30,7 @@ struct RipperState {
   bool bool_scan_en_cours = false;        // a rip runs
   bool bool_stopper_envoi_piste = false;  // the operator asked the send to stop
   bool bool_envoi_en_cours = false;       // a send runs
+  bool jaquette_deposee = false;  // the operator dropped a cover picture for this disc
 
   TDiscGrabHandle handle_ripper = nullptr;  // the ripper object of the running rip
   std::vector<PisteEndommagee> pistes_endommagees;  // tracks of the last rip read with damage

@@ -5,7 +5,12 @@
 #include "app/DiscGrabDefs.h"
 #include "app/catalogue/CatalogueQueries.h"
 #include "app/cddb/CddbLookup.h"
+#include "app/cddb/CddbSettings.h"
+#include "app/musicbrainz/MusicBrainzLookup.h"
+#include "app/musicbrainz/MusicBrainzSettings.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/CdTextSource.h"
+#include "app/workflow/CoverFetch.h"
 #include "app/workflow/TempFolder.h"
 #include "common/TextCodec.h"
 #include "platform/audio.h"
@@ -17,6 +22,7 @@ void ClearPreviousDisc(const WorkflowContext& ctx) {
   ctx.view.ViderLog();
   ctx.view.SetSearchedName(u"");
   ctx.view.EffacerJaquette();
+  ctx.state.jaquette_deposee = false;
   ctx.view.ResetGrid();
   ctx.view.ajouter_log(kScanStartLine);
   vider_repertoire(ctx.state.dossier_programme / "Temp");
@@ -25,14 +31,53 @@ void ClearPreviousDisc(const WorkflowContext& ctx) {
   ctx.state.album_en_cours.liste_pistes.clear();
 }
 
-// The disc's CDDB query arguments, or an empty text when the drive has no readable disc.
-std::string ReadIdentification(const WorkflowContext& ctx, void* window) {
+struct DiscIdentity {
+  std::string cddb;         // the CDDB query arguments
+  std::string musicbrainz;  // the MusicBrainz disc id
+};
+
+std::string DiscId(int drive, DWORD kind) {
+  const char* id = drive >= 0 ? BASS_CD_GetID(static_cast<DWORD>(drive), kind) : nullptr;
+  return id != nullptr ? id : "";
+}
+
+// The disc's identifications, empty texts when the drive has no readable disc.
+DiscIdentity ReadIdentification(const WorkflowContext& ctx, void* window) {
   initialiser_audio(ctx.dialogs, window);
   const int drive = ctx.view.SelectedDrive();
-  const char* id = drive >= 0 ? BASS_CD_GetID(static_cast<DWORD>(drive), BASS_CDID_CDDB) : nullptr;
-  std::string identification = id != nullptr ? id : "";
+  DiscIdentity identity{DiscId(drive, BASS_CDID_CDDB), DiscId(drive, BASS_CDID_MUSICBRAINZ)};
   BASS_Free();
-  return identification;
+  return identity;
+}
+
+// Contact of the User-Agent: the operator's registered CDDB address, else the
+// catalogue server.
+std::string Contact(const WorkflowContext& ctx) {
+  const std::string user = cddb::LireReglagesCddb(ctx.state.ConfigIni()).utilisateur;
+  return user.empty() ? ctx.state.var_url_serveur : user;
+}
+
+// The CDDB lookup, then MusicBrainz and the CD-Text as the settings allow, then the
+// front cover of the MusicBrainz release that named the disc.
+void LookUpAlbum(const WorkflowContext& ctx, catalogue::Transport& transport,
+                 const DiscIdentity& identity) {
+  const musicbrainz::MusicBrainzSettings settings =
+      musicbrainz::LireReglagesMusicBrainz(ctx.state.ConfigIni());
+  const std::string user_agent =
+      musicbrainz::EnTeteUserAgent(ctx.state.num_version_actuel, Contact(ctx));
+  musicbrainz::MusicBrainzLookup service(transport, ctx.chooser,
+                                         musicbrainz::EspacementMusicBrainz(), settings.service,
+                                         identity.musicbrainz, user_agent);
+  CdTextSource cdtext(ctx.view, ctx.view.SelectedDrive());
+  std::vector<cddb::FallbackSource*> fallbacks;
+  if (settings.utiliser_musicbrainz) fallbacks.push_back(&service);
+  if (settings.utiliser_cdtext) fallbacks.push_back(&cdtext);
+  cddb::CddbLookup lookup(transport, ctx.chooser, ctx.dialogs, fallbacks);
+  lookup.rechercher_album_cddb(identity.cddb, ctx.state.album_en_cours);
+  if (service.EditionRetenue()) {
+    RecupererJaquetteMusicBrainz(ctx, transport, settings.pochettes, *service.EditionRetenue(),
+                                 user_agent);
+  }
 }
 
 }  // namespace
@@ -51,12 +96,11 @@ void btn_scanner_cdClick(const WorkflowContext& ctx, void* window) {
     ctx.view.TerminateApplication();
     return;
   }
-  const std::string identification = ReadIdentification(ctx, window);
-  ctx.view.ajouter_log(u"Identifiant du CD : \"" + text::DecodeWindows1252(identification) + u"\"");
+  const DiscIdentity identity = ReadIdentification(ctx, window);
+  ctx.view.ajouter_log(u"Identifiant du CD : \"" + text::DecodeWindows1252(identity.cddb) + u"\"");
 
   catalogue::Transport transport = ctx.MakeTransport();
-  cddb::CddbLookup lookup(transport, ctx.chooser, ctx.dialogs);
-  lookup.rechercher_album_cddb(identification, ctx.state.album_en_cours);
+  LookUpAlbum(ctx, transport, identity);
 
   ctx.view.SetRipButtonEnabled(true);
   ctx.view.SetSearchedName(ctx.state.album_en_cours.nom_album);

@@ -1,6 +1,8 @@
 // Step 1, "1> Scanner le CD": clears what the previous disc left, reads the disc's
-// CDDB identification, looks it up (freedb mirror, then the gateway, the chooser
-// for several matches), and searches the catalogue for albums of the name found.
+// identifications, looks it up (freedb mirror, then the gateway, the chooser for
+// several matches; when CDDB knows nothing, the MusicBrainz web service and the
+// disc's CD-Text), fetches the front cover of a MusicBrainz release, and searches
+// the catalogue for albums of the name found.
 #pragma once
 
 #include "app/workflow/WorkflowContext.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class WindowView : public catalogue::Journal,
   // items replaced and the first one selected, without a change event).
   virtual void SetSearchedName(const std::u16string& name) = 0;
   virtual void EffacerJaquette() = 0;
+  // Shows the picture file as the cover; false, the cover left as it was, when the
+  // file is not a picture the window can decode.
+  virtual bool AfficherJaquette(const std::filesystem::path& picture) = 0;
   virtual void SetAlbumNames(const std::vector<std::u16string>& names) = 0;
   virtual int AlbumCount() const = 0;
 

@@ -4,6 +4,7 @@
 
 #include "platform/audio.h"
 #include "platform/audio/CdStream.h"
+#include "platform/audio/CdText.h"
 #include "platform/audio/TrackReadLog.h"
 #include "platform/audio/DriveTable.h"
 #include "platform/audio/LastError.h"
@@ -43,11 +44,22 @@ DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
 // The text stays valid until the thread's next call.
 const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   thread_local std::string text;
-  if (id != BASS_CDID_CDDB) return Fail(BASS_ERROR_NOTAVAIL, nullptr);
+  if (id != BASS_CDID_CDDB && id != BASS_CDID_MUSICBRAINZ && id != BASS_CDID_TEXT) {
+    return Fail(BASS_ERROR_NOTAVAIL, nullptr);
+  }
   DiscToc toc;
   int32_t error = BASS_OK;
   if (!DriveTable::Instance().Toc(drive, toc, error)) return Fail(error, nullptr);
-  text = CddbQueryArguments(toc);
+  if (id == BASS_CDID_TEXT) {
+    DriveInfo info;
+    if (!DriveTable::Instance().Find(drive, info)) return Fail(BASS_ERROR_DEVICE, nullptr);
+    std::optional<std::string> cdtext =
+        ReadCdText(info, static_cast<int32_t>(toc.tracks.size()));
+    if (!cdtext) return Fail(BASS_ERROR_NOTAVAIL, nullptr);
+    text = std::move(*cdtext);
+  } else {
+    text = id == BASS_CDID_CDDB ? CddbQueryArguments(toc) : MusicBrainzDiscId(toc);
+  }
   SetLastError(BASS_OK);
   return text.c_str();
 }

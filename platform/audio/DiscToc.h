@@ -1,5 +1,5 @@
-// The table of contents of a disc, as the CD functions need it, and the CDDB query
-// arguments computed from it.
+// The table of contents of a disc, as the CD functions need it, and the disc
+// identifications computed from it (CDDB query arguments, MusicBrainz disc id).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct TrackToc {
 };
 
 struct DiscToc {
+  int32_t first_track = 1;  // number of tracks[0]
   std::vector<TrackToc> tracks;
   int32_t leadout = 0;  // LBA of the lead-out
 };
@@ -27,5 +28,12 @@ struct DiscToc {
 // track count, each track's start in frames counted from the lead-in (LBA + 150)
 // and the disc's length in whole seconds up to the lead-out (LBA + 150).
 std::string CddbQueryArguments(const DiscToc& toc);
+
+// The MusicBrainz disc id: 28 characters, the Base64 (with "." "_" "-" for "+" "/" "=")
+// of the SHA-1 of the first and last audio track numbers and the lead-out and track
+// offsets in frames from the lead-in. A data track that ends the disc (enhanced CD)
+// is left out, the lead-out then being its start less 11400 frames. Empty for a disc
+// without tracks.
+std::string MusicBrainzDiscId(const DiscToc& toc);
 
 }  // namespace qm::audio

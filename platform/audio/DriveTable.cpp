@@ -83,6 +83,7 @@ std::optional<DiscToc> TocOf(CdIo_t* cd) {
     return std::nullopt;
   }
   DiscToc toc;
+  toc.first_track = first;
   toc.leadout = cdio_get_track_lsn(cd, CDIO_CDROM_LEADOUT_TRACK);
   for (track_t i = 0; i < count; ++i) {
     const auto number = static_cast<track_t>(first + i);

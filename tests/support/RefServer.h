@@ -34,6 +34,8 @@ struct RefServerOptions {
   int drop = 0;                       // --drop
   size_t max_body = 0;                // --max-body; 0: the server's default
   std::vector<std::string> cddb_users{};  // --cddb-user, once for each
+  std::filesystem::path musicbrainz_dir{};  // --musicbrainz: discid/<id>.json, covers/<mbid>.jpg
+  int mb_spacing_ms = -1;                   // --mb-spacing-ms; negative: the server's default
 };
 
 // One request as the server received it (see tools/refserver/RequestLog.h).

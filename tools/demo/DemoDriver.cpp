@@ -1,10 +1,13 @@
 // qm_demo_driver --screenshots DIR: runs the program and goes through its three steps
 // as an operator would, clicking the real buttons of the real window: scan, rip,
-// send, then the cover search on the "Jaquette" page. After each step (and once in the
-// middle of the rip) it saves a picture of the window into DIR, then closes the window. Any dialog that opens is pictured and
-// answered with its default button, so the demo never waits on a person.
+// send, then the cover search on the "Jaquette" page; then, when a second drive is
+// listed, it scans that drive's disc too. After each step (and once in the middle of the
+// rip) it saves a picture of the window into DIR, then closes the window. Any dialog that
+// opens is pictured and answered with its default button, so the demo never waits on a
+// person.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -106,6 +109,12 @@ class Driver {
     Click("btn_rechercher_jaquette");
     WaitForCoverPage();
     Shot("4-jaquette.png");
+    auto* drives = window_.findChild<QComboBox*>(QStringLiteral("ComboBoxDrives"));
+    if (drives->count() > 1) {
+      drives->setCurrentIndex(1);
+      Click("btn_scanner_cd");
+      Shot("5-scan-second-disque.png");
+    }
     window_.close();
   }
 

@@ -9,7 +9,7 @@ namespace qm::refserver {
 const char* const kUsage =
     "Usage: qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]\n"
     "                    [--seed FILE] [--fail N] [--drop N] [--max-body N]\n"
-    "                    [--cddb-user ADDR]...\n"
+    "                    [--cddb-user ADDR]... [--musicbrainz DIR] [--mb-spacing-ms N]\n"
     "\n"
     "The reference Quavermill catalogue, CDDB and update server, for tests and demos.\n"
     "\n"
@@ -27,6 +27,11 @@ const char* const kUsage =
     "  --cddb-user ADDR  an e-mail address registered with the CDDB page; once one is\n"
     "                 given, a hello from any other address gets \"500 Unknown developer\n"
     "                 email\" (may be repeated)\n"
+    "  --musicbrainz DIR  MusicBrainz web service and Cover Art Archive: disc id\n"
+    "                 lookups from DIR/discid/<disc id>.json, front covers from\n"
+    "                 DIR/covers/<release id>.jpg\n"
+    "  --mb-spacing-ms N  /ws/2/ requests closer than N ms to the previous one get\n"
+    "                 503, as the real service answers (default 1000; 0: no limit)\n"
     "  --help         show this text\n"
     "\n"
     "The first line of standard output is the port the server listens on, alone.\n"
@@ -67,6 +72,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (option == "--fail") o.fail = ParseCount(option, value, 1000000);
     else if (option == "--drop") o.drop = ParseCount(option, value, 1000000);
     else if (option == "--cddb-user") o.cddb_users.push_back(value);
+    else if (option == "--musicbrainz") o.musicbrainz_dir = value;
+    else if (option == "--mb-spacing-ms") o.mb_spacing_ms = ParseCount(option, value, 60000);
     else if (option == "--max-body")
       o.max_body = static_cast<size_t>(ParseCount(option, value, INT_MAX));
     else throw std::invalid_argument("unknown option: " + option);

@@ -2,6 +2,7 @@
 //
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
 //                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
+//                [--musicbrainz DIR] [--mb-spacing-ms N]
 //
 //   --host H       address to listen on (default 127.0.0.1)
 //   --port P       port (default 8080); 0 picks a free one
@@ -14,6 +15,10 @@
 //   --fail N       answer the next N requests with status 500
 //   --drop N       close the next N connections without a reply
 //   --max-body N   refuse request bodies larger than N bytes (default 256 MiB)
+//   --musicbrainz DIR  the MusicBrainz web service and Cover Art Archive pages:
+//                  DIR/discid/<disc id>.json, DIR/covers/<mbid>.jpg (MusicBrainzPages.h)
+//   --mb-spacing-ms N  the shortest spacing of /ws/2/ requests before 503 (default
+//                  1000; 0: none)
 //   --cddb-user ADDR  an e-mail address registered with the CDDB page; once one
 //                  is given, a hello from any other address gets
 //                  "500 Unknown developer email" (may be repeated)
@@ -37,6 +42,8 @@ struct Options {
   std::filesystem::path updates_dir;  // empty: no update folder
   std::filesystem::path accuraterip_dir;  // empty: no AccurateRip database
   std::filesystem::path seed_file;    // empty: no seed
+  std::filesystem::path musicbrainz_dir;  // empty: the web service knows no disc
+  int mb_spacing_ms = 1000;
   int fail = 0;
   int drop = 0;
   size_t max_body = size_t{256} << 20;

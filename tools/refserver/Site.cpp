@@ -33,7 +33,8 @@ Site::Site(const Options& options)
     : options_(options),
       files_(options.data_dir),
       catalogue_(options.data_dir, files_),
-      cddb_(options.xmcd_dir, options.cddb_users) {
+      cddb_(options.xmcd_dir, options.cddb_users),
+      musicbrainz_(options.musicbrainz_dir, options.mb_spacing_ms) {
   if (catalogue_.is_new() && !options.seed_file.empty())
     catalogue_.CreateAlbums(ParseSeed(ReadSeed(options.seed_file)));
   faults_.Set(options.fail, options.drop);
@@ -117,6 +118,7 @@ void Site::ServePage(const httplib::Request& req, httplib::Response& res) {
     return ServeUpdateFile(req, res, options_.updates_dir);
   if (method == "GET" && req.path.starts_with(kAccurateRipPathPrefix))
     return ServeFolderFile(req, res, kAccurateRipPathPrefix, options_.accuraterip_dir);
+  if (method == "GET" && musicbrainz_.Serve(req, res)) return;
   for (const auto& [key, unused] : pages_)
     if (key.second == req.path) return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
   ReplyUtf8(res, "Not found\n", "text/plain", 404);

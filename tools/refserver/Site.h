@@ -9,6 +9,7 @@
 //   GET  /quavermill_backoffice/jaquette.php
 //   GET  /~cddb/cddb.cgi                                        Cddb.h
 //   GET  /up_qm/ripper/<file>                                   UpdateFolder.h
+//   GET  /ws/2/..., /release/..., /covers/...                   MusicBrainzPages.h
 //   GET, DELETE /__test/...                                     TestApi.h
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "tools/refserver/Cddb.h"
 #include "tools/refserver/Faults.h"
 #include "tools/refserver/FileStore.h"
+#include "tools/refserver/MusicBrainzPages.h"
 #include "tools/refserver/Options.h"
 #include "tools/refserver/RawServer.h"
 #include "tools/refserver/RequestLog.h"
@@ -46,6 +48,7 @@ class Site {
   FileStore files_;
   Catalogue catalogue_;
   CddbFolder cddb_;
+  MusicBrainzPages musicbrainz_;
   Faults faults_;
   RequestLog log_;
   std::map<std::pair<std::string, std::string>, Page> pages_;  // (method, path)

@@ -12,6 +12,7 @@
 
 #include "app/window/QtText.h"
 #include "platform/audio.h"
+#include "tests/support/ImageDrive.h"
 
 namespace qm::test {
 
@@ -41,7 +42,8 @@ void WindowFixture::TearDown() {
 
 void WindowFixture::StartServer(const std::string& seed, const std::filesystem::path& updates) {
   server_ = std::make_unique<RefServer>(
-      RefServerOptions{.xmcd_dir = xmcd_.path(), .updates_dir = updates, .seed = seed});
+      RefServerOptions{.xmcd_dir = xmcd_.path(), .updates_dir = updates, .seed = seed,
+                       .musicbrainz_dir = musicbrainz_.path()});
 }
 
 void WindowFixture::WriteConfig(const std::string& extra, const std::string& accuraterip) {
@@ -49,17 +51,15 @@ void WindowFixture::WriteConfig(const std::string& extra, const std::string& acc
   WriteFile(home_.path() / "config.ini",
             "[Param]\r\nadresse_serveur_qm=" + base + "\r\nserveur_freedb=" + base +
                 "\r\nserveur_musicbrainz=127.0.0.1:" + std::to_string(server_->port()) +
-                "\r\nserveur_accuraterip=" + (accuraterip.empty() ? base : accuraterip) + "\r\n" +
+                "\r\nserveur_accuraterip=" + (accuraterip.empty() ? base : accuraterip) +
+                "\r\nserveur_musicbrainz_ws=" + base + "\r\nserveur_pochettes=" + base + "\r\n" +
                 extra);
 }
 
 std::string WindowFixture::InsertDisc(const std::string& seconds) {
   const auto cue = MakeDiscImage(images_.path(), "disc", {"--seconds", seconds});
   cd_images_ = std::make_unique<ScopedCdImages>(std::vector<std::filesystem::path>{cue});
-  DWORD drive = 0;
-  BASS_CD_INFO info{};
-  while (BASS_CD_GetInfo(drive, &info) && std::string(info.vendor) != "Image") ++drive;
-  const char* id = BASS_CD_GetID(drive, BASS_CDID_CDDB);
+  const char* id = BASS_CD_GetID(FirstImageDrive(), BASS_CDID_CDDB);
   return id != nullptr ? id : "";
 }
 
@@ -67,6 +67,21 @@ void WindowFixture::PutXmcd(const std::string& category, const std::string& disc
                             const std::string& entry) {
   std::filesystem::create_directories(xmcd_.path() / category);
   WriteFile(xmcd_.path() / category / disc_id, entry);
+}
+
+std::string WindowFixture::MusicBrainzDiscId() const {
+  const char* id = BASS_CD_GetID(FirstImageDrive(), BASS_CDID_MUSICBRAINZ);
+  return id != nullptr ? id : "";
+}
+
+void WindowFixture::PutDiscIdAnswer(const std::string& disc_id, const std::string& json) {
+  std::filesystem::create_directories(musicbrainz_.path() / "discid");
+  WriteFile(musicbrainz_.path() / "discid" / (disc_id + ".json"), json);
+}
+
+void WindowFixture::PutCover(const std::string& mbid, const std::string& bytes) {
+  std::filesystem::create_directories(musicbrainz_.path() / "covers");
+  WriteFile(musicbrainz_.path() / "covers" / (mbid + ".jpg"), bytes);
 }
 
 void WindowFixture::OpenWindow() {

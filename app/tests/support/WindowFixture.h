@@ -44,6 +44,11 @@ class WindowFixture : public ::testing::Test {
   std::string InsertDisc(const std::string& seconds);
   // Puts an xmcd entry on the reference server's freedb side.
   void PutXmcd(const std::string& category, const std::string& disc_id, const std::string& entry);
+  // The MusicBrainz disc id of the inserted disc.
+  std::string MusicBrainzDiscId() const;
+  // Puts the web service's answer for a disc id, and a release's front cover.
+  void PutDiscIdAnswer(const std::string& disc_id, const std::string& json);
+  void PutCover(const std::string& mbid, const std::string& bytes);
   void StartServer(const std::string& seed, const std::filesystem::path& updates = {});
 
   // Creates and shows the window, and lets its first activation run.
@@ -80,6 +85,7 @@ class WindowFixture : public ::testing::Test {
   TempDir home_;
   TempDir images_;
   TempDir xmcd_;
+  TempDir musicbrainz_;  // discid/<id>.json, covers/<mbid>.jpg
   // QM_RIPPER_HOME, QM_RETRY_PAUSE_MS, TMPDIR and XDG_RUNTIME_DIR (the instance locks)
   // for the test, restored after it.
   ScopedEnvironment environment_;

@@ -1,0 +1,77 @@
+#include <cstdio>
+#include <string>
+
+extern "C" {
+#include <libavutil/base64.h>
+#include <libavutil/mem.h>
+#include <libavutil/sha.h>
+}
+
+#include "platform/audio/DiscToc.h"
+
+namespace qm::audio {
+namespace {
+
+constexpr int32_t kMaxTrackNumber = 99;
+// The gap between the audio session and a data session that follows it.
+constexpr int32_t kDataSessionGapFrames = 11400;
+constexpr size_t kShaBytes = 20;
+
+std::string Hex(uint32_t value, int digits) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// The text MusicBrainz hashes: first and last track, then the lead-out and the 99
+// track offsets (0 for an absent track).
+std::string HashedText(const DiscToc& toc) {
+  size_t count = toc.tracks.size();
+  int32_t leadout = toc.leadout + kPregapFrames;
+  if (count > 1 && !toc.tracks.back().audio) {
+    --count;
+    leadout = toc.tracks.back().start + kPregapFrames - kDataSessionGapFrames;
+  }
+  const int32_t first = toc.first_track;
+  const int32_t last = first + static_cast<int32_t>(count) - 1;
+  std::string text = Hex(static_cast<uint32_t>(first), 2) + Hex(static_cast<uint32_t>(last), 2) +
+                     Hex(static_cast<uint32_t>(leadout), 8);
+  for (int32_t number = 1; number <= kMaxTrackNumber; ++number) {
+    const bool present = number >= first && number <= last;
+    const int32_t offset =
+        present ? toc.tracks[static_cast<size_t>(number - first)].start + kPregapFrames : 0;
+    text += Hex(static_cast<uint32_t>(offset), 8);
+  }
+  return text;
+}
+
+std::string Sha1Base64(const std::string& text) {
+  AVSHA* sha = av_sha_alloc();
+  if (sha == nullptr) return {};
+  uint8_t digest[kShaBytes];
+  av_sha_init(sha, 160);
+  av_sha_update(sha, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  av_sha_final(sha, digest);
+  av_free(sha);
+  char encoded[AV_BASE64_SIZE(kShaBytes)];
+  if (av_base64_encode(encoded, sizeof encoded, digest, kShaBytes) == nullptr) return {};
+  std::string id = encoded;
+  for (char& c : id) {
+    if (c == '+') c = '.';
+    else if (c == '/') c = '_';
+    else if (c == '=') c = '-';
+  }
+  return id;
+}
+
+}  // namespace
+
+std::string MusicBrainzDiscId(const DiscToc& toc) {
+  if (toc.tracks.empty() || toc.first_track < 1 ||
+      toc.first_track + static_cast<int32_t>(toc.tracks.size()) - 1 > kMaxTrackNumber) {
+    return {};
+  }
+  return Sha1Base64(HashedText(toc));
+}
+
+}  // namespace qm::audio

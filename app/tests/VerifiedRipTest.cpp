@@ -43,10 +43,7 @@ class VerifiedRipTest : public WindowFixture {
     for (int n = 1; n <= 3; ++n) {
       const size_t bytes = size_t{kSectors[n - 1]} * 2352;
       const auto wav = images_.path() / ("t" + std::to_string(n) + ".wav");
-      WriteFile(wav, "RIFF" + Le32(static_cast<uint32_t>(bytes + 36)) + "WAVEfmt " + Le32(16) +
-                         std::string("\x01\x00\x02\x00", 4) + Le32(44100) + Le32(176400) +
-                         std::string("\x04\x00\x10\x00", 4) + "data" +
-                         Le32(static_cast<uint32_t>(bytes)) + bin.substr(at, bytes));
+      WriteFile(wav, CdWavHeader(static_cast<uint32_t>(bytes)) + bin.substr(at, bytes));
       at += bytes;
       const ProcessResult r = RunProcess({"accuraterip-checksum", "--accuraterip-v2", wav.string(),
                                           std::to_string(n), "3"});

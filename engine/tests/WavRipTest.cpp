@@ -11,22 +11,6 @@ namespace {
 constexpr uint32_t kSectors[] = {75, 100, 60};
 constexpr uint32_t kStarts[] = {0, 75, 175};
 
-std::string CdHeader(uint32_t dataBytes) {
-  std::string header = "RIFF";
-  auto put32 = [&header](uint32_t v) {
-    for (int i = 0; i < 4; ++i) header += static_cast<char>(v >> (8 * i));
-  };
-  put32(dataBytes + 36);
-  header += "WAVEfmt ";
-  put32(16);
-  header += std::string("\x01\x00\x02\x00", 4);
-  put32(44100);
-  put32(176400);
-  header += std::string("\x04\x00\x10\x00", 4);
-  header += "data";
-  put32(dataBytes);
-  return header;
-}
 
 class WavRipTest : public EngineTest {
  protected:
@@ -44,7 +28,7 @@ TEST_F(WavRipTest, TrackModeWritesOneExactWavPerTrack) {
     const uint32_t length = kSectors[t] * test::kSectorBytes;
     const std::string wav = test::ReadFile(names[t]);
     ASSERT_EQ(wav.size(), length + 44u);
-    EXPECT_EQ(wav.substr(0, 44), CdHeader(length));
+    EXPECT_EQ(wav.substr(0, 44), test::CdWavHeader(length));
     EXPECT_TRUE(wav.substr(44) == BinBytes(kStarts[t], kSectors[t])) << "track " << t;
   }
   EXPECT_EQ(dg::DiscGrab_GetLastError(ripper_), 0);
@@ -102,7 +86,7 @@ TEST_F(WavRipTest, AlbumModeWritesTheWholeDiscIntoOneFile) {
   const uint32_t total = (75 + 100 + 60) * test::kSectorBytes;
   const std::string wav = test::ReadFile(album);
   ASSERT_EQ(wav.size(), 44u + total);
-  EXPECT_EQ(wav.substr(0, 44), CdHeader(total));
+  EXPECT_EQ(wav.substr(0, 44), test::CdWavHeader(total));
   EXPECT_TRUE(wav.substr(44) == BinBytes(0, 235));
   ASSERT_EQ(recorder_.channels.size(), 3u);
   for (const auto& [channel, track] : recorder_.channels) {
@@ -119,7 +103,7 @@ TEST_F(WavRipTest, AStopAfterTheFirstBlockLeavesAShortWellFormedFile) {
   ASSERT_EQ(dg::DiscGrab_Ripp(ripper_), -1);
   const std::string wav = test::ReadFile(names[0]);
   ASSERT_EQ(wav.size(), 44u + 10240u);
-  EXPECT_EQ(wav.substr(0, 44), CdHeader(10240));
+  EXPECT_EQ(wav.substr(0, 44), test::CdWavHeader(10240));
   EXPECT_FALSE(std::filesystem::exists(names[1]));
   EXPECT_FALSE(std::filesystem::exists(names[2]));
   EXPECT_EQ(recorder_.progress.back(), std::make_pair(100u, 100u));
@@ -304,7 +288,7 @@ TEST_F(DataTrackRipTest, AlbumModeSkipsALeadingDataTrackAndStillWritesTheFile) {
   ASSERT_EQ(dg::DiscGrab_Ripp(ripper_), -1);
   const std::string wav = test::ReadFile(album);
   ASSERT_EQ(wav.size(), 44u + 135u * test::kSectorBytes);
-  EXPECT_EQ(wav.substr(0, 44), CdHeader(135 * test::kSectorBytes));
+  EXPECT_EQ(wav.substr(0, 44), test::CdWavHeader(135 * test::kSectorBytes));
   EXPECT_TRUE(wav.substr(44) == BinBytes(40, 135));
   EXPECT_EQ(dg::DiscGrab_GetLastError(ripper_), 0) << "a data track is skipped silently";
 }

@@ -11,22 +11,6 @@
 namespace qm::audio {
 namespace {
 
-std::string WavHeader(uint32_t data_bytes) {
-  std::string header = "RIFF";
-  auto put32 = [&header](uint32_t v) {
-    for (int i = 0; i < 4; ++i) header += static_cast<char>(v >> (8 * i));
-  };
-  put32(data_bytes + 36);
-  header += "WAVEfmt ";
-  put32(16);
-  header += std::string("\x01\x00\x02\x00", 4);
-  put32(44100);
-  put32(176400);
-  header += std::string("\x04\x00\x10\x00", 4);
-  header += "data";
-  put32(data_bytes);
-  return header;
-}
 
 uint32_t Whipper(const std::filesystem::path& wav, int number, int tracks, const char* version) {
   const test::ProcessResult r = test::RunProcess(
@@ -72,7 +56,7 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
     for (int n = 1; n <= disc.audio_tracks; ++n) {
       const std::string audio = Track(static_cast<uint32_t>(n - 1));
       const auto wav = dir_ / ("track" + std::to_string(n) + ".wav");
-      test::WriteFile(wav, WavHeader(static_cast<uint32_t>(audio.size())) + audio);
+      test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(audio.size())) + audio);
       const auto sums = platform::ChecksumsPiste(disc_->drive(), static_cast<uint32_t>(n - 1));
       ASSERT_TRUE(sums.has_value()) << n;
       EXPECT_EQ(sums->v1, Whipper(wav, n, disc.audio_tracks, "--accuraterip-v1")) << n;

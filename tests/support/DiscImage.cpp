@@ -25,4 +25,21 @@ ScopedCdImages::ScopedCdImages(const std::vector<std::filesystem::path>& images)
   environment_.Set("QM_CD_IMAGES", value);
 }
 
+std::string CdWavHeader(uint32_t data_bytes) {
+  std::string header = "RIFF";
+  auto put32 = [&header](uint32_t v) {
+    for (int i = 0; i < 4; ++i) header += static_cast<char>(v >> (8 * i));
+  };
+  put32(data_bytes + 36);
+  header += "WAVEfmt ";
+  put32(16);
+  header += std::string("\x01\x00\x02\x00", 4);
+  put32(44100);
+  put32(176400);
+  header += std::string("\x04\x00\x10\x00", 4);
+  header += "data";
+  put32(data_bytes);
+  return header;
+}
+
 }  // namespace qm::test

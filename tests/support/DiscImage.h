@@ -2,6 +2,7 @@
 // programs that use them depend on that tool in their CMakeLists.txt.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 namespace qm::test {
 
 inline constexpr unsigned kSectorBytes = 2352;
+
+// The 44-byte header of a WAV file holding `data_bytes` of CD audio (44100 Hz, 16-bit
+// stereo PCM), as the engine writes it and as independent tools read it.
+std::string CdWavHeader(uint32_t data_bytes);
 
 // Writes dir/name.cue and dir/name.bin with qm_discimage's options (for example
 // {"--seconds", "2,1.5"} or {"--sectors", "300,451", "--data", "2"}) and returns

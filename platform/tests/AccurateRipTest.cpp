@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/AccurateRip.h"
+#include "platform/audio/AccurateRipSum.h"
 #include "platform/tests/AudioFixture.h"
 
 namespace qm::audio {
@@ -63,6 +64,25 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
       EXPECT_EQ(sums->v2, Whipper(wav, n, disc.audio_tracks, "--accuraterip-v2")) << n;
     }
   }
+}
+
+TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {
+  std::string bytes(4 * 9000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
+  const auto sums = [&](const std::vector<size_t>& cuts) {
+    AccurateRipSum sum(9000, true, true);
+    size_t at = 0;
+    for (size_t cut : cuts) {
+      sum.Feed(reinterpret_cast<const uint8_t*>(bytes.data()) + at, cut - at);
+      at = cut;
+    }
+    sum.Feed(reinterpret_cast<const uint8_t*>(bytes.data()) + at, bytes.size() - at);
+    EXPECT_TRUE(sum.Complete());
+    return std::make_pair(sum.Result().v1, sum.Result().v2);
+  };
+  const auto whole = sums({});
+  EXPECT_EQ(sums({1, 2, 3, 5, 11758, 11761, 23522}), whole);
+  EXPECT_EQ(sums({3, 4, 7, 30001}), whole);
 }
 
 TEST_F(AccurateRipTest, ATrackNotReadToItsEndHasNoChecksums) {

@@ -27,17 +27,16 @@
 
 #include "app/catalogue/HttpClient.h"
 #include "app/window/AlbumChooserDialog.h"
+#include "app/window/CoverBrowser.h"
 #include "app/window/QtMessagePump.h"
 #include "app/workflow/InstanceLock.h"
 #include "app/workflow/ProgramFolder.h"
 #include "app/workflow/WindowView.h"
 #include "app/workflow/WorkflowContext.h"
 
-class QWebEngineView;
 
 namespace qm::window {
 
-class SilentPage;
 
 // What a drop on the left column brought: the dropped files or addresses, and the
 // picture itself when the drag's source offered it (a web page does).
@@ -126,7 +125,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
 
   // The cover (MainWindowCover.cpp): the drop on the left column and the search page.
   void traiter_depot_image(const DepotImage& depot);
-  QWebEngineView* Navigateur();  // makes the web view the first time
+  CoverBrowser* Navigateur();  // loads and makes the web view the first time
   void Naviguer(const std::u16string& text);
   void RechercherJaquetteAlbum();
   void btn_rechercher_jaquetteClick();
@@ -185,8 +184,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QWidget* TabSheet2 = nullptr;
   QPushButton* BitBtn1 = nullptr;
   QLineEdit* Edit1 = nullptr;
-  QWebEngineView* WebBrowser1 = nullptr;  // null until the search page is first needed
-  SilentPage* page_ = nullptr;
+  std::unique_ptr<CoverBrowser> WebBrowser1;  // null until the search page is first needed
 };
 
 }  // namespace qm::window

@@ -7,12 +7,11 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "app/window/CoverPicture.h"
 #include "app/window/MainWindow.h"
 #include "app/window/QtText.h"
-#include "app/window/SilentPage.h"
+#include "app/window/CoverBrowser.h"
 #include "app/workflow/CoverArt.h"
 #include "app/workflow/SendWorkflow.h"
 #include "common/TextCodec.h"
@@ -79,27 +78,26 @@ void TForm1::traiter_depot_image(const DepotImage& depot) {
   imgCover->setPixmap(QPixmap::fromImage(picture->image));
 }
 
-QWebEngineView* TForm1::Navigateur() {
-  if (WebBrowser1 != nullptr) return WebBrowser1;
+CoverBrowser* TForm1::Navigateur() {
+  if (WebBrowser1) return WebBrowser1.get();
+  WebBrowser1 = CreerNavigateur(TabSheet2);
+  if (!WebBrowser1) throw std::runtime_error("Le navigateur de recherche de jaquette n'a pas pu être chargé.");
   QWidget* placeholder = TabSheet2->findChild<QWidget*>(QStringLiteral("WebBrowser1"));
-  WebBrowser1 = new QWebEngineView(TabSheet2);
-  page_ = new SilentPage(WebBrowser1);
-  WebBrowser1->setPage(page_);
-  delete TabSheet2->layout()->replaceWidget(placeholder, WebBrowser1);
+  delete TabSheet2->layout()->replaceWidget(placeholder, WebBrowser1->Widget());
   delete placeholder;
-  WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-  return WebBrowser1;
+  WebBrowser1->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
+  return WebBrowser1.get();
 }
 
 void TForm1::Naviguer(const std::u16string& text) {
   const std::u16string address =
       text::DecodeUtf8(workflow::AdresseRechercheImage(state_.ConfigIni())) + text;
-  Navigateur()->load(QUrl(ToQString(address), QUrl::TolerantMode));
+  Navigateur()->Load(QUrl(ToQString(address), QUrl::TolerantMode));
 }
 
 void TForm1::RechercherJaquetteAlbum() {
   Naviguer(workflow::TexteRechercheAlbum(state_.album_en_cours));
-  page_->SetSilent(true);
+  Navigateur()->SetSilent(true);
 }
 
 void TForm1::btn_rechercher_jaquetteClick() {
@@ -117,6 +115,6 @@ void TForm1::JvPageControl1Change(int index) {
 
 void TForm1::Edit1KeyPress() { Naviguer(ToU16(Edit1->text())); }
 
-void TForm1::BitBtn1Click() { Navigateur()->back(); }
+void TForm1::BitBtn1Click() { Navigateur()->Back(); }
 
 }  // namespace qm::window

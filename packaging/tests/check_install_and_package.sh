@@ -25,7 +25,7 @@ for size in 16 32 48 64 128 256; do
   [[ "$width $height" == "$size $size" ]] || fail "icon $size is ${width}x$height"
 done
 private="$root/lib/quavermill-ripper"
-for file in Qm_ripper libDiscGrab.so libqm_platform.so; do
+for file in Qm_ripper libDiscGrab.so libqm_platform.so libqm_cover_browser.so; do
   [[ -f "$private/$file" ]] || fail "$file not installed"
 done
 [[ "$(readlink "$root/bin/Qm_ripper")" == ../lib/quavermill-ripper/Qm_ripper ]] ||
@@ -48,7 +48,8 @@ for needed in lame qt6-qpa-plugins qt6-image-formats-plugins libqt6webenginecore
 done
 contents="$(dpkg-deb -c "$deb")"
 for path in ./usr/lib/quavermill-ripper/Qm_ripper ./usr/lib/quavermill-ripper/libDiscGrab.so \
-            ./usr/lib/quavermill-ripper/libqm_platform.so "./usr/bin/Qm_ripper -> " \
+            ./usr/lib/quavermill-ripper/libqm_platform.so \
+            ./usr/lib/quavermill-ripper/libqm_cover_browser.so "./usr/bin/Qm_ripper -> " \
             ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/$app.svg \
             ./usr/share/icons/hicolor/256x256/apps/$app.png; do

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QWebEngineView>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,10 +69,11 @@ class Driver {
 
   // Waits until the search page has loaded (at most a few seconds) and painted.
   void WaitForCoverPage() {
-    auto* view = window_.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
+    // The web view lives in a module the program loads: its signal is named, not linked.
+    auto* view = window_.findChild<QWidget*>(QStringLiteral("WebBrowser1"));
     if (view == nullptr) return;
     QEventLoop loop;
-    QObject::connect(view, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+    QObject::connect(view, SIGNAL(loadFinished(bool)), &loop, SLOT(quit()));
     QTimer::singleShot(kPageWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
     QTimer::singleShot(kPaintWaitMs, &loop, &QEventLoop::quit);

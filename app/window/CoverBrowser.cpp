@@ -1,0 +1,32 @@
+#include "app/window/CoverBrowser.h"
+
+#include <dlfcn.h>
+
+#include "app/workflow/ProgramFolder.h"
+
+namespace qm::window {
+namespace {
+
+constexpr char kModule[] = "libqm_cover_browser.so";
+
+// Loaded once and kept for the life of the process: Qt WebEngine cannot be unloaded.
+CreateCoverBrowserFn LoadModule() {
+  static const CreateCoverBrowserFn create = [] {
+    const std::string beside = (workflow::CheminExecutable().parent_path() / kModule).string();
+    void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) module = dlopen(kModule, RTLD_NOW | RTLD_LOCAL);
+    return module != nullptr
+               ? reinterpret_cast<CreateCoverBrowserFn>(dlsym(module, kCreateCoverBrowser))
+               : nullptr;
+  }();
+  return create;
+}
+
+}  // namespace
+
+std::unique_ptr<CoverBrowser> CreerNavigateur(QWidget* parent) {
+  const CreateCoverBrowserFn create = LoadModule();
+  return std::unique_ptr<CoverBrowser>(create != nullptr ? create(parent) : nullptr);
+}
+
+}  // namespace qm::window

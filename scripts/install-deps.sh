@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgl-dev

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/TextCodec.h"
+
 namespace qm::accuraterip {
 namespace {
 
@@ -13,8 +15,6 @@ uint32_t Le32(std::string_view b, size_t at) {
          uint32_t{static_cast<uint8_t>(b[at + 2])} << 16 |
          uint32_t{static_cast<uint8_t>(b[at + 3])} << 24;
 }
-
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -51,8 +51,8 @@ std::optional<std::vector<Pressing>> LirePressages(std::string_view bytes) {
 std::u16string Verdict::Texte() const {
   switch (accord) {
     case Accord::kExacte:
-      return u"exacte (confiance " + Ascii(std::to_string(confiance)) + u") v" +
-             Ascii(std::to_string(version));
+      return u"exacte (confiance " + text::DecodeUsAscii(std::to_string(confiance)) + u") v" +
+             text::DecodeUsAscii(std::to_string(version));
     case Accord::kDifferente:
       return u"différente";
     case Accord::kAbsente:

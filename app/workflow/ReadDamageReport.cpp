@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
+#include "common/TextCodec.h"
+
 namespace qm::workflow {
 namespace {
 
 constexpr uint32_t kFramesPerSecond = 75;
-
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string Time(uint32_t sectors) {
   const uint32_t seconds = sectors / kFramesPerSecond;
   char text[32];
   std::snprintf(text, sizeof text, "%02u:%02u.%02u", seconds / 60, seconds % 60,
                 sectors % kFramesPerSecond);
-  return Ascii(text);
+  return text::DecodeUsAscii(text);
 }
 
 }  // namespace
@@ -38,13 +38,13 @@ std::u16string PlagesEnTemps(const std::vector<platform::DamagedRange>& plages) 
 }
 
 std::u16string LigneDegats(const PisteEndommagee& piste) {
-  return u"Piste " + Ascii(std::to_string(piste.numero)) +
+  return u"Piste " + text::DecodeUsAscii(std::to_string(piste.numero)) +
          u" : passages illisibles remplacés par du silence : " + PlagesEnTemps(piste.plages);
 }
 
 std::u16string ResumeDegats(size_t damaged, size_t tracks) {
-  return u"Rip terminé : " + Ascii(std::to_string(damaged)) + u" piste(s) sur " +
-         Ascii(std::to_string(tracks)) + u" avec des passages illisibles remplacés par du silence";
+  return u"Rip terminé : " + text::DecodeUsAscii(std::to_string(damaged)) + u" piste(s) sur " +
+         text::DecodeUsAscii(std::to_string(tracks)) + u" avec des passages illisibles remplacés par du silence";
 }
 
 std::u16string QuestionEnvoiDegats(const std::vector<PisteEndommagee>& pistes) {

@@ -26,7 +26,7 @@ void DG_STDCALL progression_rip(TDiscGrabHandle, uint32_t Progress, uint32_t Tot
   g_progress_view->SetRipProgress(Progress, TotalProgress);
   const std::string status =
       std::to_string(TotalProgress) + "% - " + std::to_string(Progress) + "%";
-  g_progress_view->SetStatusText(std::u16string(status.begin(), status.end()));
+  g_progress_view->SetStatusText(text::DecodeUsAscii(status));
 }
 
 TDiscGrabParams RipParams(int drive, const std::u16string& album_file) {

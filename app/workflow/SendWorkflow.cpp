@@ -10,10 +10,7 @@
 namespace qm::workflow {
 namespace {
 
-std::u16string Decimal(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
+std::u16string Decimal(int64_t n) { return text::DecodeUsAscii(std::to_string(n)); }
 
 std::u16string PathText(const std::filesystem::path& path) {
   return text::DecodeUtf8(path.string());

@@ -11,11 +11,6 @@ std::u16string FileNameOf(const std::u16string& path) {
   return text::DecodeUtf8(std::filesystem::path(text::EncodeUtf8(path)).filename().string());
 }
 
-std::u16string Decimal(size_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 GrilleDePistes afficher_liste_pistes(const cddb::Album& album, int current_row_count) {
@@ -30,7 +25,7 @@ GrilleDePistes afficher_liste_pistes(const cddb::Album& album, int current_row_c
   for (size_t i = 0; i < files.size(); ++i) {
     const std::u16string title =
         i < album.liste_pistes.size() ? album.liste_pistes[i] : FileNameOf(files[i]);
-    grid.lignes.push_back({Decimal(i + 1), title});
+    grid.lignes.push_back({text::DecodeUsAscii(std::to_string(i + 1)), title});
   }
   return grid;
 }

@@ -212,4 +212,13 @@ HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel)
   return reply;
 }
 
+HttpReply GetOnce(const std::string& url, const std::filesystem::path& config_ini,
+                  size_t max_reply_bytes, const CancelSignal& cancel) {
+  HttpRequest request;
+  request.url = url;
+  request.proxy = ProxyForUrl(config_ini, url);
+  request.max_reply_bytes = max_reply_bytes;
+  return PerformRequest(request, cancel);
+}
+
 }  // namespace qm::catalogue

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,5 +71,10 @@ struct HttpReply {
 };
 
 HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel);
+
+// One GET of `url` (no retry) through the proxy that config.ini sets for it, its reply
+// bounded to `max_reply_bytes`.
+HttpReply GetOnce(const std::string& url, const std::filesystem::path& config_ini,
+                  size_t max_reply_bytes, const CancelSignal& cancel);
 
 }  // namespace qm::catalogue

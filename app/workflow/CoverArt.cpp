@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/catalogue/ProxySettings.h"
 #include "app/catalogue/Transport.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
@@ -68,11 +67,7 @@ std::string LireFichierImage(const std::filesystem::path& file) {
 std::string TelechargerImage(const std::string& url, const std::filesystem::path& config_ini,
                              const catalogue::CancelSignal& cancel) {
   if (!IsWebAddress(url)) throw OperatorError(u"Image non récupérable : ", url);
-  catalogue::HttpRequest request;
-  request.url = url;
-  request.proxy = catalogue::ProxyForUrl(config_ini, url);
-  request.max_reply_bytes = kMaxCoverBytes;
-  const catalogue::HttpReply reply = catalogue::PerformRequest(request, cancel);
+  const catalogue::HttpReply reply = catalogue::GetOnce(url, config_ini, kMaxCoverBytes, cancel);
   if (reply.outcome == catalogue::HttpOutcome::kCancelled) throw catalogue::RequestCancelled();
   if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
     throw OperatorError(u"Image non récupérable : ", url);

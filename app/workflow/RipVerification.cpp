@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
-#include "app/catalogue/ProxySettings.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 
@@ -14,44 +14,38 @@ namespace {
 using accuraterip::Accord;
 using accuraterip::Verdict;
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 std::string Hex(uint32_t value) {
   char text[9];
   std::snprintf(text, sizeof text, "%08x", value);
   return text;
 }
 
-std::vector<Verdict> Verdicts(const VerificationDemandee& demande, const ReponseBase& reponse) {
-  std::vector<Verdict> verdicts;
-  for (size_t i = 0; i < demande.sommes.size(); ++i) {
-    if (reponse.etat == EtatBase::kTrouvee || reponse.etat == EtatBase::kAbsente) {
-      verdicts.push_back(
-          accuraterip::VerdictPiste(i, demande.sommes[i], demande.disc, reponse.pressages));
-    } else {
-      verdicts.emplace_back();
-    }
-  }
-  return verdicts;
-}
+constexpr char16_t kPrefix[] = u"AccurateRip : ";
 
-std::u16string Resume(const std::vector<Verdict>& verdicts, EtatBase etat) {
+// What stands for every track's verdict when the base gave none; nothing when it
+// answered, with the disc's entry or with its absence.
+std::optional<std::u16string> SansVerdict(EtatBase etat) {
   switch (etat) {
-    case EtatBase::kAbsente:
-      return u"AccurateRip : disque absent de la base";
     case EtatBase::kIllisible:
-      return u"AccurateRip : réponse de la base illisible, rip non vérifié";
+      return u"réponse de la base illisible, rip non vérifié";
     case EtatBase::kInjoignable:
-      return u"AccurateRip : base injoignable, rip non vérifié";
+      return u"base injoignable, rip non vérifié";
     case EtatBase::kAnnulee:
-      return u"AccurateRip : vérification annulée";
+      return u"vérification annulée";
     case EtatBase::kTrouvee:
+    case EtatBase::kAbsente:
       break;
   }
-  size_t exact = 0;
-  for (const Verdict& v : verdicts) exact += v.accord == Accord::kExacte;
-  return u"AccurateRip : " + Ascii(std::to_string(exact)) + u" piste(s) exacte(s) sur " +
-         Ascii(std::to_string(verdicts.size()));
+  return std::nullopt;
+}
+
+// The status bar's summary, also logged when the base gave no entry.
+std::u16string Resume(const std::optional<std::u16string>& sans_verdict, EtatBase etat,
+                      size_t exact, size_t tracks) {
+  if (sans_verdict) return kPrefix + *sans_verdict;
+  if (etat == EtatBase::kAbsente) return std::u16string(kPrefix) + u"disque absent de la base";
+  return kPrefix + text::DecodeUsAscii(std::to_string(exact)) + u" piste(s) exacte(s) sur " +
+         text::DecodeUsAscii(std::to_string(tracks));
 }
 
 // One line per track: file, size, checksums, verdict, and the damaged ranges if any.
@@ -105,11 +99,8 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
 
 ReponseBase InterrogerBase(const VerificationDemandee& demande,
                            const catalogue::CancelSignal& cancel) {
-  catalogue::HttpRequest request;
-  request.url = demande.adresse;
-  request.proxy = catalogue::ProxyForUrl(demande.config_ini, demande.adresse);
-  request.max_reply_bytes = accuraterip::kMaxEntryBytes;
-  const catalogue::HttpReply reply = catalogue::PerformRequest(request, cancel);
+  const catalogue::HttpReply reply =
+      catalogue::GetOnce(demande.adresse, demande.config_ini, accuraterip::kMaxEntryBytes, cancel);
   if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}};
   if (reply.status == 404) return {EtatBase::kAbsente, {}};
   if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
@@ -128,20 +119,26 @@ void AnnoncerVerification(const WorkflowContext& ctx, const VerificationDemandee
 
 void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee& demande,
                           const ReponseBase& reponse) {
-  const std::vector<Verdict> verdicts = Verdicts(demande, reponse);
-  const std::u16string resume = Resume(verdicts, reponse.etat);
+  const std::optional<std::u16string> sans_verdict = SansVerdict(reponse.etat);
   std::vector<std::u16string> texts;
-  if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
-  for (size_t i = 0; i < verdicts.size(); ++i) {
-    texts.push_back(reponse.etat == EtatBase::kTrouvee || reponse.etat == EtatBase::kAbsente
-                        ? verdicts[i].Texte()
-                        : resume.substr(std::u16string_view(u"AccurateRip : ").size()));
+  size_t exact = 0;
+  for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    if (sans_verdict) {
+      texts.push_back(*sans_verdict);
+    } else {
+      const Verdict verdict =
+          accuraterip::VerdictPiste(i, demande.sommes[i], demande.disc, reponse.pressages);
+      exact += verdict.accord == Accord::kExacte;
+      texts.push_back(verdict.Texte());
+    }
     if (reponse.etat == EtatBase::kTrouvee) {
-      ctx.view.ajouter_log(u"AccurateRip : piste " + Ascii(std::to_string(i + 1)) + u" : " +
-                           texts.back());
+      ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +
+                           text::DecodeUsAscii(std::to_string(i + 1)) + u" : " + texts.back());
     }
     ctx.view.SetVerdictPiste(static_cast<int>(i + 1), texts.back());
   }
+  const std::u16string resume = Resume(sans_verdict, reponse.etat, exact, texts.size());
+  if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
   ctx.view.SetStatusText(resume);
   EcrireRapport(ctx, demande, texts);
 }

@@ -1,7 +1,6 @@
 #include "app/window/QtMessagePump.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <chrono>
 
 #include "platform/MessagePump.h"
@@ -13,8 +12,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kMinimumInterval = std::chrono::milliseconds(5);
 
 void PumpQtEvents(void*) {
-  // Work done off the window's thread (the AccurateRip request) has no events to run.
-  if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
   static Clock::time_point last{};
   const Clock::time_point now = Clock::now();
   if (now - last < kMinimumInterval) return;

@@ -17,7 +17,7 @@
 #include "app/window/MainWindow.h"
 #include "app/workflow/RipWorkflow.h"
 #include "platform/audio.h"
-#include "tests/support/DiscImage.h"
+#include "tests/support/ImageDrive.h"
 #include "tests/support/RefServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -81,9 +81,7 @@ BENCHMARK(BM_RipThroughWindow)->UseManualTime()->Unit(benchmark::kSecond)->Itera
 
 void BM_RipEngineAlone(benchmark::State& state) {
   Bench bench;
-  DWORD drive = 0;
-  BASS_CD_INFO info{};
-  while (BASS_CD_GetInfo(drive, &info) && std::string(info.vendor) != "Image") ++drive;
+  const DWORD drive = qm::test::FirstImageDrive();
   const int32_t tracks = BASS_CD_GetTracks(drive);
   for (auto _ : state) {
     const auto start = Clock::now();

@@ -12,7 +12,7 @@
 #include "app/tests/support/WindowFixture.h"
 #include "app/window/QtText.h"
 #include "platform/AccurateRip.h"
-#include "platform/audio.h"
+#include "tests/support/ImageDrive.h"
 
 namespace qm::test {
 namespace {
@@ -33,10 +33,7 @@ class VerifiedRipTest : public WindowFixture {
     const std::string disc_id = id.substr(0, id.find(' '));
     PutXmcd("classical", disc_id, XmcdEntry(disc_id, "Vivaldi / Les Quatre Saisons", {"a", "b", "c"}));
     StartServer("album Les Quatre Saisons\n");
-    DWORD drive = 0;
-    BASS_CD_INFO info{};
-    while (BASS_CD_GetInfo(drive, &info) && std::string(info.vendor) != "Image") ++drive;
-    disc_ = *platform::IdentifiantAccurateRip(drive);
+    disc_ = *platform::IdentifiantAccurateRip(FirstImageDrive());
     // The v2 checksum of each track, by whipper, from the BIN's bytes.
     const std::string bin = ReadFile(images_.path() / "disc.bin");
     size_t at = 0;

@@ -86,14 +86,13 @@ void TForm1::ConnecterEvenements() {
     if (!state_.bool_stop) DemarrerVerification();
   });
   on(Btn_envoi_piste, [this] { workflow::Btn_envoi_pisteClick(Context()); });
-  on(btn_stop, [this] {
+  // Both stop buttons end everything under way, the AccurateRip check included.
+  const auto stop = [this] {
     workflow::btn_stopClick(Context());
     ArreterVerification();
-  });
-  on(btn_stopper_envoi, [this] {
-    workflow::btn_stopClick(Context());
-    ArreterVerification();
-  });
+  };
+  on(btn_stop, stop);
+  on(btn_stopper_envoi, stop);
   on(JvSpeedButton1, [this] { workflow::JvSpeedButton1Click(Context()); });
   on(Btn_creer_nouvel_album, [this] { Btn_creer_nouvel_albumClick(); });
   on(btn_vider_piste, [this] { btn_vider_pisteClick(); });

@@ -1,6 +1,6 @@
 #include "tags/ContainerSave.h"
 
-#include <system_error>
+#include <algorithm>
 
 #include "tags/ID3v2Tag.h"
 
@@ -70,101 +70,57 @@ bool WalkChunks(TStream& stream, TForm& form, int64_t limit, bool find_tag, TChu
   return false;
 }
 
-std::filesystem::path TemporaryPath(const std::filesystem::path& file_name) {
-  std::filesystem::path temporary = file_name;
-  return temporary.replace_extension(".tmp");
-}
-
-// Keeps the bytes from `from` to the end of `file` in a temporary file while
-// the chunk is written; empty when nothing follows.
-class TTail {
- public:
-  explicit TTail(const std::filesystem::path& file_name) : path_(TemporaryPath(file_name)) {}
-  // The temporary file is removed once its bytes are back in place; when
-  // writing the file failed meanwhile, it keeps the part that was moved aside.
-  ~TTail() {
-    if (temporary_ && restored_) Remove();
-  }
-
-  bool Save(TFileStream& file, int64_t from) {
-    if (from >= file.Size()) return true;
-    temporary_ = TFileStream::Open(path_, TFileAccess::Create, TFileShare::Exclusive);
-    if (temporary_ && file.Seek(from) && temporary_->CopyFrom(file, file.Size() - from)) return true;
-    if (temporary_) Remove();
-    return false;
-  }
-
-  bool Restore(TFileStream& file) {
-    if (!temporary_) return true;
-    restored_ = temporary_->Seek(0) && file.CopyFrom(*temporary_, temporary_->Size());
-    return restored_;
-  }
-
- private:
-  void Remove() {
-    temporary_.reset();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-
-  std::filesystem::path path_;
-  std::unique_ptr<TFileStream> temporary_;
-  bool restored_ = false;
-};
-
 uint64_t EvenSize(uint64_t size) { return size + (size & 1); }
 
-int32_t AddChunk(TFileStream& file, const std::filesystem::path& file_name, TForm& form,
-                 int64_t new_size, int64_t padding) {
+// Writes to `output` the source with a zero-filled tag chunk added after its
+// last chunk.
+int32_t AddChunk(TStream& source, TStream& output, TForm& form, int64_t new_size, int64_t padding) {
   const uint64_t chunk_size = EvenSize(static_cast<uint64_t>(new_size + padding));
   TChunkHeader unused;
-  WalkChunks(file, form, static_cast<int64_t>(std::min<uint64_t>(form.size, INT64_MAX)), false, unused);
-  int64_t end = file.Position();
+  WalkChunks(source, form, static_cast<int64_t>(std::min<uint64_t>(form.size, INT64_MAX)), false, unused);
+  int64_t end = source.Position();
   // A last chunk of odd size whose pad byte is missing ends the file; a chunk
   // that claims more than the file holds leaves no safe place for the tag.
-  if (end == file.Size() + 1) end = file.Size();
-  if (end > file.Size()) return ID3v2Result::UnknownError;
+  if (end == source.Size() + 1) end = source.Size();
+  if (end > source.Size()) return ID3v2Result::UnknownError;
   const uint64_t pad = static_cast<uint64_t>(end & 1);
   const uint64_t new_form_size = EvenSize(form.size + pad + 8 + chunk_size);
   if (const int32_t rc = CheckFormSize(form, new_form_size); rc != 0) return rc;
 
-  TTail tail(file_name);
-  if (!tail.Save(file, end)) return ID3v2Result::ErrorWritingFile;
   const std::string_view id = TagChunkId(form.kind);
-  if (!file.Seek(end) || !file.WriteZeros(static_cast<int64_t>(pad)) ||
-      !file.Write(id.data(), 4) ||
-      !WriteUInt32(file, static_cast<uint32_t>(chunk_size), BigEndian(form.kind))) {
+  if (!source.Seek(0) || !output.CopyFrom(source, end) || !output.WriteZeros(static_cast<int64_t>(pad)) ||
+      !output.Write(id.data(), 4) ||
+      !WriteUInt32(output, static_cast<uint32_t>(chunk_size), BigEndian(form.kind))) {
     return ID3v2Result::ErrorWritingFile;
   }
-  const int64_t data_start = file.Position();
-  if (!file.WriteZeros(static_cast<int64_t>(chunk_size)) || !tail.Restore(file) ||
-      !WriteFormSize(file, form, new_form_size) || !file.Seek(data_start)) {
+  const int64_t data_start = output.Position();
+  if (!output.WriteZeros(static_cast<int64_t>(chunk_size)) || !output.CopyFrom(source, source.Size() - end) ||
+      !WriteFormSize(output, form, new_form_size) || !output.Seek(data_start)) {
     return ID3v2Result::ErrorWritingFile;
   }
   return ID3v2Result::Success;
 }
 
-int32_t GrowChunk(TFileStream& file, const std::filesystem::path& file_name, TForm& form,
-                  int64_t new_size, int64_t padding, int64_t old_size) {
+// Writes to `output` the source with its tag chunk enlarged and zero-filled.
+int32_t GrowChunk(TStream& source, TStream& output, TForm& form, int64_t new_size, int64_t padding,
+                  int64_t old_size) {
   TChunkHeader chunk;
-  if (!WalkChunks(file, form, file.Size(), true, chunk)) {
+  if (!WalkChunks(source, form, source.Size(), true, chunk)) {
     return ID3v2Result::UnknownError;
   }
-  const int64_t size_field = file.Position() - 4;
+  const int64_t size_field = source.Position() - 4;
   const uint64_t old_total = EvenSize(chunk.size);
   const uint64_t chunk_size = EvenSize(chunk.size + static_cast<uint64_t>(new_size + padding - old_size));
   const uint64_t new_form_size = EvenSize(form.size + chunk_size - old_total);
   if (const int32_t rc = CheckFormSize(form, new_form_size); rc != 0) return rc;
   if (chunk_size > UINT32_MAX) return ID3v2Result::TagDoesNotFit;
 
-  TTail tail(file_name);
-  if (!tail.Save(file, size_field + 4 + static_cast<int64_t>(old_total))) {
-    return ID3v2Result::ErrorWritingFile;
-  }
-  if (!file.Seek(size_field) ||
-      !WriteUInt32(file, static_cast<uint32_t>(chunk_size), BigEndian(form.kind)) ||
-      !file.WriteZeros(static_cast<int64_t>(chunk_size)) || !tail.Restore(file) ||
-      !WriteFormSize(file, form, new_form_size) || !file.Seek(size_field + 4)) {
+  const int64_t tail = std::min(size_field + 4 + static_cast<int64_t>(old_total), source.Size());
+  if (!source.Seek(0) || !output.CopyFrom(source, size_field) ||
+      !WriteUInt32(output, static_cast<uint32_t>(chunk_size), BigEndian(form.kind)) ||
+      !output.WriteZeros(static_cast<int64_t>(chunk_size)) || !source.Seek(tail) ||
+      !output.CopyFrom(source, source.Size() - tail) || !WriteFormSize(output, form, new_form_size) ||
+      !output.Seek(size_field + 4)) {
     return ID3v2Result::ErrorWritingFile;
   }
   return ID3v2Result::Success;
@@ -172,23 +128,22 @@ int32_t GrowChunk(TFileStream& file, const std::filesystem::path& file_name, TFo
 
 }  // namespace
 
-int32_t AddID3Chunk(TFileStream& file, const std::filesystem::path& file_name, TContainer kind,
-                    int64_t new_size, int64_t padding) {
+int32_t AddID3Chunk(TStream& source, TStream& output, TContainer kind, int64_t new_size, int64_t padding) {
   try {
     TForm form{kind};
-    if (const int32_t rc = ReadForm(file, form); rc != 0) return rc;
-    return AddChunk(file, file_name, form, new_size, padding);
+    if (const int32_t rc = ReadForm(source, form); rc != 0) return rc;
+    return AddChunk(source, output, form, new_size, padding);
   } catch (...) {
     return ID3v2Result::UnknownError;
   }
 }
 
-int32_t GrowID3Chunk(TFileStream& file, const std::filesystem::path& file_name, TContainer kind,
-                     int64_t new_size, int64_t padding, int64_t old_size) {
+int32_t GrowID3Chunk(TStream& source, TStream& output, TContainer kind, int64_t new_size, int64_t padding,
+                     int64_t old_size) {
   try {
     TForm form{kind};
-    if (const int32_t rc = ReadForm(file, form); rc != 0) return rc;
-    return GrowChunk(file, file_name, form, new_size, padding, old_size);
+    if (const int32_t rc = ReadForm(source, form); rc != 0) return rc;
+    return GrowChunk(source, output, form, new_size, padding, old_size);
   } catch (...) {
     return ID3v2Result::UnknownError;
   }

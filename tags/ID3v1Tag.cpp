@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include "common/TextCodec.h"
+#include "tags/FileReplacement.h"
+#include "tags/SafeFileSave.h"
+#include "tags/TailEditStream.h"
 
 namespace qm::tags {
 namespace {
@@ -119,19 +122,33 @@ int32_t TID3v1Tag::SaveToStream(TStream& TagStream) {
 
 int32_t TID3v1Tag::SaveToFile(const std::filesystem::path& FileName, bool WriteLyricsTag) {
   try {
-    if (WriteLyricsTag) RemoveTagsFromFile(FileName);
     std::error_code error;
     const bool exists = std::filesystem::exists(FileName, error);
-    auto file = TFileStream::Open(FileName, exists ? TFileAccess::ReadWrite : TFileAccess::Create,
-                                  TFileShare::DenyWrite);
-    if (!file) return ID3v1Result::FileNotFound;
+    std::unique_ptr<TFileStream> file;
+    if (exists) {
+      RemoveAbandonedReplacements(FileName);
+      file = TFileStream::Open(FileName, TFileAccess::ReadWrite, TFileShare::DenyWrite);
+      if (!file) return ID3v1Result::FileNotFound;
+    }
+    TMemoryStream nothing;
+    TStream& content = file ? static_cast<TStream&>(*file) : nothing;
+    // The whole change is made on a copy of the file's end in memory, then
+    // saved in one step.
+    TTailEditStream edit(content);
+    if (WriteLyricsTag) RemoveTagsFromStream(edit);
     // A block just written ends the file: the tag goes after it, never over
     // 128 bytes of the block that happen to start with "TAG".
-    const bool block_written = WriteLyricsTag && LyricsTagSaveToStream(*file) == ID3v1Result::Success;
-    file->Seek(block_written ? file->Size() : TagPosition(*file));
-    const int32_t result = SaveToStream(*file);
-    if (result == ID3v1Result::Success) this->FileName = FileNameText(FileName);
-    return result;
+    const bool block_written = WriteLyricsTag && LyricsTagSaveToStream(edit) == ID3v1Result::Success;
+    edit.Seek(block_written ? edit.Size() : TagPosition(edit));
+    if (const int32_t result = SaveToStream(edit); result != ID3v1Result::Success) return result;
+    const TSaveTarget target{FileName, content, exists, true};
+    switch (SpliceFile(target, edit.Base(), content.Size(), edit.Tail())) {
+      case TSaveResult::Saved: break;
+      case TSaveResult::CannotCreate: return exists ? ID3v1Result::WriteError : ID3v1Result::FileNotFound;
+      default: return ID3v1Result::WriteError;
+    }
+    this->FileName = FileNameText(FileName);
+    return ID3v1Result::Success;
   } catch (...) {
     return ID3v1Result::NoTag;
   }

@@ -90,5 +90,6 @@ void WriteTagText(std::u16string_view text, char* field, size_t width);
 
 // Removes a Lyrics3 v2 block and the ID3v1 tag after it from the end of a file.
 int32_t RemoveTagsFromFile(const std::filesystem::path& FileName);
+int32_t RemoveTagsFromStream(TStream& stream);
 
 }  // namespace qm::tags

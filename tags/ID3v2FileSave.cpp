@@ -1,11 +1,12 @@
-// Saving the tag into a file: in place over an old tag that is large enough,
-// by rewriting an MPEG file through a temporary file, or in the tag chunk of a
-// container file.
+// Saving the tag into a file, in an MPEG file's head or in the tag chunk of a
+// container file. Whatever moment the process dies, the file holds the old or
+// the new content whole: the change goes through SpliceFile, or, when the tag
+// chunk must grow, through a replacement written beside the file.
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
 
 #include "tags/ContainerSave.h"
+#include "tags/FileReplacement.h"
 #include "tags/ID3v2Tag.h"
 
 namespace qm::tags {
@@ -50,14 +51,19 @@ uint32_t FindTagChunk(TStream& stream, TContainer kind) {
   return 0;
 }
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
 // Whether no other open of this program holds the file.
 bool CanOpenExclusively(const std::filesystem::path& path) {
   return TFileStream::Open(path, TFileAccess::ReadWrite, TFileShare::Exclusive) != nullptr;
+}
+
+int32_t ResultCode(TSaveResult result, bool created) {
+  switch (result) {
+    case TSaveResult::Saved: return ID3v2Result::Success;
+    case TSaveResult::Locked: return ID3v2Result::FileLocked;
+    case TSaveResult::CannotCreate: return created ? ID3v2Result::ErrorOpeningFile : ID3v2Result::ErrorWritingFile;
+    case TSaveResult::WriteFailed: break;
+  }
+  return ID3v2Result::ErrorWritingFile;
 }
 
 }  // namespace
@@ -69,21 +75,25 @@ int32_t TID3v2Tag::SaveToFile(const std::filesystem::path& FileName) {
     if (CalculateTotalFramesSize() == 0) return ID3v2Result::OnlyEmptyFrames;
     if (HasUnwritableFrame()) return ID3v2Result::NotSupportedVersion;
     std::error_code error;
-    const bool exists = std::filesystem::exists(FileName, error);
-    const bool exclusive = !exists || CanOpenExclusively(FileName);
-    auto file = TFileStream::Open(FileName, exists ? TFileAccess::ReadWrite : TFileAccess::Create,
-                                  TFileShare::DenyWrite);
+    if (!std::filesystem::exists(FileName, error)) {
+      // A new file holding only the tag appears whole under its name, or not at all.
+      TMemoryStream nothing;
+      return SaveToOpenFile({FileName, nothing, false, true});
+    }
+    RemoveAbandonedReplacements(FileName);
+    const bool exclusive = CanOpenExclusively(FileName);
+    auto file = TFileStream::Open(FileName, TFileAccess::ReadWrite, TFileShare::DenyWrite);
     if (!file) return ID3v2Result::ErrorOpeningFile;
-    return SaveToOpenFile(*file, FileName, exclusive);
+    return SaveToOpenFile({FileName, *file, true, exclusive});
   } catch (...) {
     return ID3v2Result::UnknownError;
   }
 }
 
-int32_t TID3v2Tag::SaveToOpenFile(TFileStream& file, const std::filesystem::path& FileName,
-                                  bool exclusive) {
+int32_t TID3v2Tag::SaveToOpenFile(const TSaveTarget& target) {
+  TStream& file = target.content;
   TContainer kind{};
-  if (!DetectContainer(file, kind)) return SaveToMpegFile(file, FileName, exclusive);
+  if (!DetectContainer(file, kind)) return SaveToMpegFile(target);
   const int64_t new_size = CalculateTagSize(0);
   // What SaveToStream would refuse is refused before the chunk list changes.
   if (MajorVersion != 3 && MajorVersion != 4) return ID3v2Result::NotSupportedVersion;
@@ -91,61 +101,43 @@ int32_t TID3v2Tag::SaveToOpenFile(TFileStream& file, const std::filesystem::path
   // A tag never reaches beyond its chunk, whatever its header claims. A tag chunk
   // that holds no readable tag is still the tag's place, as far as the file
   // reaches: a second tag chunk after it would never be read.
+  const int64_t tag_start = file.Position();
   const int64_t probed = chunk_size != 0 ? ProbeExistingTag(file) : 0;
   const int64_t old_size =
       chunk_size == 0 ? 0
       : probed > 0    ? std::min<int64_t>(probed, chunk_size)
-                      : std::min<int64_t>(chunk_size, file.Size() - file.Position());
-  if (old_size >= new_size) return SaveToStream(file, old_size - new_size);
+                      : std::min<int64_t>(chunk_size, file.Size() - tag_start);
+  if (old_size >= new_size) return SaveTagAt(target, tag_start, old_size, old_size - new_size);
   if (CalculateTagSize(PaddingToWrite) - 10 > kMaxTagBodySize) return ID3v2Result::TagDoesNotFit;
-  const int32_t rc = old_size > 0
-                         ? GrowID3Chunk(file, FileName, kind, new_size, PaddingToWrite, old_size)
-                         : AddID3Chunk(file, FileName, kind, new_size, PaddingToWrite);
-  return rc != ID3v2Result::Success ? rc : SaveToStream(file, PaddingToWrite);
+  return SaveWithTagChunk(target, kind, new_size, old_size);
 }
 
-int32_t TID3v2Tag::SaveToMpegFile(TFileStream& file, const std::filesystem::path& FileName,
-                                  bool exclusive) {
+int32_t TID3v2Tag::SaveToMpegFile(const TSaveTarget& target) {
   const int64_t new_size = CalculateTagSize(0);
   // A tag never reaches beyond the file's end, whatever its header claims.
-  const int64_t old_size = std::min(ProbeExistingTag(file), file.Size());
-  if (old_size > 0 && old_size >= new_size) {
-    // The old tag's place holds the new one: only the tag area is written.
-    return SaveToStream(file, old_size - new_size);
-  }
-  if (!exclusive) return ID3v2Result::FileLocked;
-  return RewriteFile(file, FileName, old_size);
+  const int64_t old_size = std::min(ProbeExistingTag(target.content), target.content.Size());
+  const bool fits = old_size > 0 && old_size >= new_size;
+  return SaveTagAt(target, 0, old_size, fits ? old_size - new_size : PaddingToWrite);
 }
 
-int32_t TID3v2Tag::RewriteFile(TFileStream& file, const std::filesystem::path& FileName,
-                               int64_t oldSize) {
-  std::filesystem::path temporary = FileName;
-  temporary += ".tmp";
-  auto output = TFileStream::Open(temporary, TFileAccess::Create, TFileShare::Exclusive);
-  if (!output) return ID3v2Result::ErrorWritingFile;
-  const int32_t rc = SaveToStream(*output, PaddingToWrite);
-  if (rc != ID3v2Result::Success) {
-    output.reset();
-    RemoveQuietly(temporary);
-    return rc;
-  }
-  const int64_t audio_start = std::min(oldSize, file.Size());
-  // The new content reaches the disk before it replaces the old file, so that
-  // one of the two complete versions survives a crash.
-  if (!file.Seek(audio_start) || !output->CopyFrom(file, file.Size() - audio_start) ||
-      !output->CopyModeFrom(FileName) || !output->Sync()) {
-    output.reset();
-    RemoveQuietly(temporary);
-    return ID3v2Result::ErrorWritingFile;
-  }
-  output.reset();
-  // rename replaces the old file in one step: at every moment either the old
-  // or the new content stands under the file's name.
-  if (std::rename(temporary.c_str(), FileName.c_str()) != 0) {
-    RemoveQuietly(temporary);
-    return ID3v2Result::ErrorWritingFile;
-  }
-  return ID3v2Result::Success;
+int32_t TID3v2Tag::SaveTagAt(const TSaveTarget& target, int64_t position, int64_t oldSize, int64_t padding) {
+  TMemoryStream tag;
+  if (const int32_t rc = SaveToStream(tag, padding); rc != ID3v2Result::Success) return rc;
+  const bool created = !target.writable_in_place;
+  return ResultCode(SpliceFile(target, position, position + oldSize, tag.View()), created);
+}
+
+int32_t TID3v2Tag::SaveWithTagChunk(const TSaveTarget& target, TContainer kind, int64_t newSize,
+                                    int64_t oldSize) {
+  if (!target.exclusive) return ID3v2Result::FileLocked;
+  auto replacement = TFileReplacement::Begin(target.name);
+  if (!replacement) return ID3v2Result::ErrorWritingFile;
+  TFileStream& output = replacement->Stream();
+  const int32_t rc = oldSize > 0 ? GrowID3Chunk(target.content, output, kind, newSize, PaddingToWrite, oldSize)
+                                 : AddID3Chunk(target.content, output, kind, newSize, PaddingToWrite);
+  if (rc != ID3v2Result::Success) return rc;
+  if (const int32_t saved = SaveToStream(output, PaddingToWrite); saved != ID3v2Result::Success) return saved;
+  return replacement->Commit() ? ID3v2Result::Success : ID3v2Result::ErrorWritingFile;
 }
 
 }  // namespace qm::tags

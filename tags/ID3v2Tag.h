@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/ContainerFormat.h"
+#include "tags/SafeFileSave.h"
 #include "tags/TagStream.h"
 
 namespace qm::tags {
@@ -437,11 +439,11 @@ class TID3v2Tag {
   void EncodeTagSize();
   bool WriteTagHeader(TStream& stream);
   bool WriteFrames(TStream& stream);
-  int32_t SaveToOpenFile(TFileStream& file, const std::filesystem::path& FileName,
-                         bool exclusive);
-  int32_t SaveToMpegFile(TFileStream& file, const std::filesystem::path& FileName,
-                         bool exclusive);
-  int32_t RewriteFile(TFileStream& file, const std::filesystem::path& FileName, int64_t oldSize);
+  int32_t SaveToOpenFile(const TSaveTarget& target);
+  int32_t SaveToMpegFile(const TSaveTarget& target);
+  // The tag with `padding`, in place of the `oldSize` bytes at `position`.
+  int32_t SaveTagAt(const TSaveTarget& target, int64_t position, int64_t oldSize, int64_t padding);
+  int32_t SaveWithTagChunk(const TSaveTarget& target, TContainer kind, int64_t newSize, int64_t oldSize);
 
   std::array<uint8_t, 4> CodedSize{};
 };

@@ -180,27 +180,32 @@ void TID3v1Tag::SetLyrics(std::u16string_view Text) {
   }
 }
 
+int32_t RemoveTagsFromStream(TStream& stream) {
+  const int64_t tag_start = stream.Size() - 128;
+  std::string tag;
+  if (!ReadAt(stream, tag_start, 3, tag) || tag != "TAG") return ID3v1Result::NoTag;
+  int64_t start = 0;
+  switch (FindBlockStart(stream, tag_start, start)) {
+    case TBlockStart::Found: return stream.SetSize(start) ? ID3v1Result::Success : ID3v1Result::NoTag;
+    case TBlockStart::Malformed: return ID3v1Result::NoTag;
+    case TBlockStart::NotFound: break;
+  }
+  // Without a Lyrics3 marker only the ID3v1 tag goes; with a marker whose
+  // size leads nowhere, nothing is removed.
+  std::string marker;
+  const bool has_marker = ReadAt(stream, tag_start - 9, 9, marker) && marker == kEnd;
+  if (!has_marker && !stream.SetSize(tag_start)) return ID3v1Result::NoTag;
+  return ID3v1Result::Success;
+}
+
 int32_t RemoveTagsFromFile(const std::filesystem::path& FileName) {
   try {
     std::error_code error;
     if (!std::filesystem::exists(FileName, error)) return ID3v1Result::NoTag;
     auto file = TFileStream::Open(FileName, TFileAccess::ReadWrite, TFileShare::DenyWrite);
     if (!file) return ID3v1Result::FileNotFound;
-    const int64_t tag_start = file->Size() - 128;
-    std::string tag;
-    if (!ReadAt(*file, tag_start, 3, tag) || tag != "TAG") return ID3v1Result::NoTag;
-    int64_t start = 0;
-    switch (FindBlockStart(*file, tag_start, start)) {
-      case TBlockStart::Found: return file->SetSize(start) ? ID3v1Result::Success : ID3v1Result::NoTag;
-      case TBlockStart::Malformed: return ID3v1Result::NoTag;
-      case TBlockStart::NotFound: break;
-    }
-    // Without a Lyrics3 marker only the ID3v1 tag goes; with a marker whose
-    // size leads nowhere, nothing is removed.
-    std::string marker;
-    const bool has_marker = ReadAt(*file, tag_start - 9, 9, marker) && marker == kEnd;
-    if (!has_marker && !file->SetSize(tag_start)) return ID3v1Result::NoTag;
-    return ID3v1Result::Success;
+    // Only the file's end is cut, by one truncation: a kill leaves it whole or cut.
+    return RemoveTagsFromStream(*file);
   } catch (...) {
     return ID3v1Result::NoTag;
   }

@@ -87,6 +87,7 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path
     case TFileAccess::Read: flags |= O_RDONLY; break;
     case TFileAccess::ReadWrite: flags |= O_RDWR; break;
     case TFileAccess::Create: flags |= O_RDWR | O_CREAT; break;
+    case TFileAccess::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
@@ -164,6 +165,11 @@ bool TFileStream::Sync() { return fsync(fd_) == 0; }
 bool TFileStream::CopyModeFrom(const std::filesystem::path& other) {
   struct stat st {};
   return stat(other.c_str(), &st) == 0 && fchmod(fd_, st.st_mode & 07777) == 0;
+}
+
+bool TFileStream::Linked() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 && st.st_nlink > 0;
 }
 
 std::u16string FileNameText(const std::filesystem::path& path) { return qm::text::DecodeUtf8(path.native()); }

@@ -67,8 +67,9 @@ class TMemoryStream final : public TStream {
   std::vector<uint8_t> bytes_;
 };
 
-// How a file is opened.
-enum class TFileAccess { Read, ReadWrite, Create };
+// How a file is opened. CreateNew fails when a file of that name exists, so
+// that it never touches a file somebody else made.
+enum class TFileAccess { Read, ReadWrite, Create, CreateNew };
 
 // What other opens of this program may do meanwhile. Every open takes an
 // advisory flock: DenyWrite a shared lock, Exclusive an exclusive lock, so an
@@ -82,8 +83,8 @@ class TFileStream final : public TStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  // Opens (Create: creates or empties) the file; nullptr when it cannot be
-  // opened or the lock is held elsewhere.
+  // Opens (Create: creates or empties; CreateNew: creates) the file; nullptr
+  // when it cannot be opened or the lock is held elsewhere.
   static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, TFileAccess access,
                                            TFileShare share);
 
@@ -95,6 +96,8 @@ class TFileStream final : public TStream {
   bool Sync();
   // Gives the file the permission bits of `other`.
   bool CopyModeFrom(const std::filesystem::path& other);
+  // Whether the file still has a name (an open file can be removed meanwhile).
+  bool Linked() const;
 
  private:
   TFileStream(int fd, int64_t size);

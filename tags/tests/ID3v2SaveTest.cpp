@@ -150,15 +150,19 @@ TEST(ID3v2SaveFile, SharingRules) {
   EXPECT_TRUE(loaded.FileName.empty());
 }
 
-TEST(ID3v2SaveFile, FailedRewriteLeavesTheOldFile) {
+TEST(ID3v2SaveFile, FilesNamedLikeTemporariesAreNeitherUsedNorTouched) {
   TempDir dir;
-  const auto path = dir / "a.mp3";
-  WriteBytes(path, Audio());
-  std::filesystem::create_directory(dir / "a.mp3.tmp");  // the temporary file cannot be made
-  TID3v2Tag tag;
-  FillTag(tag, 10);
-  EXPECT_EQ(tag.SaveToFile(path), ID3v2Result::ErrorWritingFile);
-  EXPECT_EQ(ReadBytes(path), Audio());
+  for (const char* name : {"a.mp3", "a.wav"}) {
+    const auto path = dir / name;
+    WriteBytes(path, std::string(name) == "a.mp3" ? Audio() : Form("RIFF", "WAVE", Chunk("data", Bytes(9, 2))));
+    std::filesystem::create_directory(dir / (std::string(name) + ".tmp"));
+    WriteFile(dir / "a.tmp", "somebody's notes");
+    TID3v2Tag tag;
+    FillTag(tag, 10);
+    EXPECT_EQ(tag.SaveToFile(path), 0) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / (std::string(name) + ".tmp")));
+    EXPECT_EQ(ReadFile(dir / "a.tmp"), "somebody's notes");
+  }
 }
 
 TEST(ID3v2SaveFile, VersionRules) {

@@ -19,6 +19,7 @@ constexpr int64_t kCompareBlock = 64 * 1024;
 
 // How many of the first `limit` bytes of `bytes` equal the content at `from`.
 int64_t CommonPrefix(TStream& content, int64_t from, int64_t limit, std::span<const uint8_t> bytes) {
+  limit = std::min(limit, static_cast<int64_t>(bytes.size()));
   std::vector<uint8_t> old(kCompareBlock);
   int64_t same = 0;
   while (same < limit) {

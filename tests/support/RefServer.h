@@ -36,6 +36,7 @@ struct RefServerOptions {
   std::vector<std::string> cddb_users{};  // --cddb-user, once for each
   std::filesystem::path musicbrainz_dir{};  // --musicbrainz: discid/<id>.json, covers/<mbid>.jpg
   int mb_spacing_ms = -1;                   // --mb-spacing-ms; negative: the server's default
+  std::vector<std::string> extra_args{};    // further options, as written on the command line
 };
 
 // One request as the server received it (see tools/refserver/RequestLog.h).

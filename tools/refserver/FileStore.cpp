@@ -102,16 +102,14 @@ std::optional<std::string> ReadBoundedFile(const fs::path& file, size_t max_byte
   return bytes;
 }
 
-std::string SafeExtension(std::string_view file_name) {
+std::string StoredExtension(std::string_view file_name,
+                            std::initializer_list<std::string_view> allowed) {
   const size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos) return "bin";
-  std::string ext(file_name.substr(dot + 1));
-  if (ext.empty() || ext.size() > 8) return "bin";
-  for (char& c : ext) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return "bin";
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return ext;
+  std::string ext(dot == std::string_view::npos ? std::string_view() : file_name.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string_view a : allowed)
+    if (ext == a) return ext;
+  return std::string(*allowed.begin());
 }
 
 }  // namespace qm::refserver

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +54,9 @@ class FileStore {
 // read or is larger.
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& file, size_t max_bytes);
 
-// The extension of an uploaded file name, lower case, when it is 1 to 8 ASCII
-// letters or digits; "bin" otherwise.
-std::string SafeExtension(std::string_view file_name);
+// The extension a stored file gets: that of the uploaded file's name, in lower
+// case, when it is one of `allowed` (lower case); the first of `allowed` otherwise.
+std::string StoredExtension(std::string_view file_name,
+                            std::initializer_list<std::string_view> allowed);
 
 }  // namespace qm::refserver

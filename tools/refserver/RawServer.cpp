@@ -1,5 +1,6 @@
 #include "tools/refserver/RawServer.h"
 
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +53,21 @@ void KeepRawRequest(httplib::Request& req, RawServer::Exchange& exchange) {
   req.headers.erase("Content-Encoding");
 }
 
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// True when the headers leave the body's length open to more than one reading:
+// two lengths, a length and a transfer coding, a length that is not a number, a
+// transfer coding other than chunked. Such a request is refused unread.
+bool HasAmbiguousFraming(const httplib::Headers& headers) {
+  const size_t lengths = headers.count("Content-Length");
+  const size_t codings = headers.count("Transfer-Encoding");
+  if (lengths > 1 || codings > 1 || (lengths == 1 && codings == 1)) return true;
+  if (lengths == 1) return !AllDigits(headers.find("Content-Length")->second);
+  return codings == 1 && strcasecmp(headers.find("Transfer-Encoding")->second.c_str(), "chunked") != 0;
+}
+
 }  // namespace
 
 RawServer::RawServer(Limits limits)
@@ -59,6 +75,12 @@ RawServer::RawServer(Limits limits)
       body_limit_([this](const httplib::Request&) { return payload_max_length_; }),
       workers_(limits.workers) {
   new_task_queue = [] { return new InlineQueue; };
+  set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!HasAmbiguousFraming(Current().headers)) return HandlerResponse::Unhandled;
+    res.status = 400;
+    res.set_content("Bad Request: ambiguous body length\n", "text/plain");
+    return HandlerResponse::Handled;
+  });
   gate_ = std::make_unique<HeadGate>(
       limits_.head_timeout, kMaxHeadBytes,
       [this](int fd, std::string received, HeadGate::Clock::time_point deadline) {

@@ -13,6 +13,11 @@ namespace {
 
 constexpr int kMaxTrackNumber = 999;
 
+// The extensions kept on stored files; any other becomes the first one.
+const std::initializer_list<std::string_view> kTrackExtensions = {"mp3"};
+const std::initializer_list<std::string_view> kCoverExtensions = {"jpg", "jpeg", "png", "gif",
+                                                                       "bmp"};
+
 class UploadForm {
  public:
   // Keeps views into the request's body, which must outlive the form.
@@ -93,7 +98,7 @@ void ServeTrackUpload(const httplib::Request& req, httplib::Response& res, Catal
   const std::string title = TrackTitle(form.Field("filename").data);
   const FormPart& file = form.File();
   FileStore::Staged staged = files.Stage(file.data);
-  catalogue.AddTrack(key, num, title, staged, SafeExtension(*file.filename));
+  catalogue.AddTrack(key, num, title, staged, StoredExtension(*file.filename, kTrackExtensions));
   ReplyCatalogueText(res, "1");
 }
 
@@ -103,7 +108,7 @@ void ServeCoverUpload(const httplib::Request& req, httplib::Response& res, Catal
   const int64_t key = form.AlbumKey(catalogue);
   const FormPart& file = form.File();
   FileStore::Staged staged = files.Stage(file.data);
-  catalogue.SetCover(key, staged, SafeExtension(*file.filename));
+  catalogue.SetCover(key, staged, StoredExtension(*file.filename, kCoverExtensions));
   ReplyCatalogueText(res, "1");
 }
 

@@ -5,7 +5,9 @@
 //     album, replacing an earlier upload of the same number;
 //   "/application/ripper/audio_fonction_ripper_jaquette_upl.php": "id_album" and
 //     the file field "file"; the file becomes the album's cover.
-// A "method" field is accepted and ignored. The answer is "1" once the file and
+// A "method" field is accepted and ignored. A stored track keeps the extension
+// "mp3" and a stored cover one of "jpg", "jpeg", "png", "gif" and "bmp" when the
+// file field's name has it; any other name gets "mp3" or "jpg". The answer is "1" once the file and
 // its record are stored; a malformed body or an unknown album is answered with
 // an error text (status 200, Windows-1252) and nothing is stored.
 #pragma once

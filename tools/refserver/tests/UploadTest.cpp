@@ -1,6 +1,7 @@
 // The upload pages over loopback: stored files, track counts, refusals, restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/RefServer.h"
@@ -96,6 +97,44 @@ TEST(UploadTest, CoverIsStoredAndReplaced) {
   EXPECT_NE(server.CatalogueXml().find("jaquette=\"" +
                                        fs::relative(files[0], server.DataDir()).string() + "\""),
             std::string::npos);
+}
+
+TEST(UploadTest, StoredFilesKeepOnlyTheExtensionsTheCatalogueStores) {
+  RefServer server({.seed = kSeed});
+  const struct {
+    bool cover;
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {false, "Track03.mp3", ".mp3"},   {false, "TRACK03.MP3", ".mp3"},
+      {false, "shell.php", ".mp3"},     {false, "setup.exe", ".mp3"},
+      {false, "no extension", ".mp3"},  {false, "trailing.", ".mp3"},
+      {false, "cover.jpg", ".mp3"},     {false, "a.mp3.php", ".mp3"},
+      {true, "jaquette.jpg", ".jpg"},   {true, "scan.JPEG", ".jpeg"},
+      {true, "scan.png", ".png"},       {true, "scan.gif", ".gif"},
+      {true, "scan.bmp", ".bmp"},       {true, "scan.php", ".jpg"},
+      {true, "scan.exe", ".jpg"},       {true, "scan", ".jpg"},
+      {true, "scan.jpg.html", ".jpg"},  {true, "track.mp3", ".jpg"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Field> fields =
+        c.cover ? std::vector<Field>{{"id_album", "77"}, {"file", "bytes", c.name}}
+                : std::vector<Field>{{"id_album", "77"},
+                                     {"num_piste", "1"},
+                                     {"filename", "T"},
+                                     {"file", "bytes", c.name}};
+    ASSERT_EQ(HttpPost(c.cover ? CoverUploadUrl(server) : TrackUploadUrl(server),
+                       kMultipartType, MultipartBody(fields))
+                  .body,
+              "1")
+        << c.name;
+    const std::vector<fs::path> files = StoredFiles(server);
+    const auto stored = std::find_if(files.begin(), files.end(), [&](const fs::path& f) {
+      return f.filename().string().starts_with(c.cover ? "jaquette" : "piste");
+    });
+    ASSERT_NE(stored, files.end()) << c.name;
+    EXPECT_EQ(stored->extension(), c.stored) << c.name;
+  }
 }
 
 TEST(UploadTest, MalformedOrMisdirectedUploadIsRefusedAndNothingIsStored) {

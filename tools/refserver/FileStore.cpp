@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace qm::refserver {
 
@@ -89,6 +90,16 @@ std::string FileStore::Place(Staged& staged, int64_t album_key, std::string_view
 void FileStore::Remove(const std::string& relative) const {
   std::error_code ignored;
   fs::remove(root_ / relative, ignored);
+}
+
+void FileStore::RemoveAllBut(const std::set<std::string>& kept) const {
+  std::vector<fs::path> orphans;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "albums")) {
+    if (entry.symlink_status().type() == fs::file_type::directory) continue;
+    if (!kept.contains(entry.path().lexically_relative(root_).string()))
+      orphans.push_back(entry.path());
+  }
+  for (const fs::path& orphan : orphans) fs::remove(orphan);
 }
 
 std::optional<std::string> ReadBoundedFile(const fs::path& file, size_t max_bytes) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,9 @@ class FileStore {
 
   // Removes a stored file given by its relative path; a missing file is no error.
   void Remove(const std::string& relative) const;
+
+  // Removes every stored file whose relative path is not among `kept`.
+  void RemoveAllBut(const std::set<std::string>& kept) const;
 
   std::filesystem::path Absolute(const std::string& relative) const { return root_ / relative; }
 

@@ -212,5 +212,43 @@ TEST(UploadTest, RestartKeepsAlbumsTracksAndFilesAndIgnoresTheSeed) {
   EXPECT_NE(second.CatalogueXml().find("id_album=\"77\" disponible=\"1\""), std::string::npos);
 }
 
+TEST(UploadTest, FilesNoRecordRefersToAreRemovedAtStartAndRecordedOnesKept) {
+  qm::test::TempDir data;
+  {
+    RefServer first({.data_dir = data.path(), .seed = kSeed});
+    ASSERT_EQ(PostTrack(first, TrackFields("3", "Trois", "bytes of three")).body, "1");
+    ASSERT_EQ(HttpPost(CoverUploadUrl(first), kMultipartType,
+                       MultipartBody({{"id_album", "77"}, {"file", "picture", "jaquette.jpg"}}))
+                  .body,
+              "1");
+    EXPECT_EQ(first.Stop(), 0);
+  }
+  std::vector<fs::path> recorded;
+  for (const auto& e : fs::recursive_directory_iterator(data.path() / "albums"))
+    if (e.is_regular_file()) recorded.push_back(e.path());
+  ASSERT_EQ(recorded.size(), 2u);
+  // What a stop leaves: a stored file not yet recorded, a replaced one not yet
+  // removed, in the album's folder, in another folder and deeper down.
+  const fs::path album = recorded[0].parent_path();
+  const std::vector<fs::path> orphans = {album / "piste-003-0123456789abcdef.mp3",
+                                         album / "jaquette-fedcba9876543210.jpg",
+                                         data.path() / "albums" / "999" / "piste-001-00.mp3",
+                                         album / "deeper" / "piste-002-11.mp3"};
+  for (const fs::path& orphan : orphans) {
+    fs::create_directories(orphan.parent_path());
+    qm::test::WriteFile(orphan, "orphan");
+  }
+
+  RefServer second({.data_dir = data.path()});
+  for (const fs::path& orphan : orphans) EXPECT_FALSE(fs::exists(orphan)) << orphan;
+  std::vector<fs::path> kept = StoredFiles(second);
+  std::sort(kept.begin(), kept.end());
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(kept, recorded);
+  const std::string xml = second.CatalogueXml();
+  for (const fs::path& file : recorded)
+    EXPECT_NE(xml.find("\"" + fs::relative(file, data.path()).string() + "\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qm::refserver::test

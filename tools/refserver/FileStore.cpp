@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <random>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -30,6 +32,8 @@ void WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
+
+constexpr size_t kWriteBlock = 256 * 1024;
 
 std::string RandomSuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -53,20 +57,66 @@ FileStore::Staged::~Staged() {
   fs::remove(path_, ignored);
 }
 
-FileStore::Staged FileStore::Stage(std::string_view bytes) const {
-  std::string pattern = (root_ / "tmp" / "upload-XXXXXX").string();
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) FailErrno("cannot create " + pattern);
-  Staged staged{fs::path(pattern)};
-  try {
-    WriteAll(fd, bytes);
-    if (fsync(fd) != 0) FailErrno("fsync");
-  } catch (...) {
-    close(fd);
-    throw;
+// A new file under tmp/, open for writing; closed when destroyed.
+class FileStore::Staging {
+ public:
+  explicit Staging(const fs::path& tmp) {
+    std::string pattern = (tmp / "upload-XXXXXX").string();
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) FailErrno("cannot create " + pattern);
+    file_.path_ = pattern;
   }
-  if (close(fd) != 0) FailErrno("close");
-  return staged;
+  ~Staging() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  void Write(std::string_view bytes) const { WriteAll(fd_, bytes); }
+
+  Staged Finish(bool flush) {
+    if (flush && fsync(fd_) != 0) FailErrno("fsync");
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0) FailErrno("close");
+    return std::move(file_);
+  }
+
+ private:
+  int fd_ = -1;
+  Staged file_{fs::path()};
+};
+
+FileStore::Staged FileStore::Stage(std::string_view bytes) const {
+  Staging staging(root_ / "tmp");
+  staging.Write(bytes);
+  return staging.Finish(/*flush=*/true);
+}
+
+std::optional<FileStore::Staged> FileStore::StageStream(
+    const std::function<bool(const Sink&)>& produce) const {
+  Staging staging(root_ / "tmp");
+  // Small chunks are gathered so that the file is written in large blocks.
+  std::string pending;
+  std::exception_ptr failure;
+  const Sink sink = [&](std::string_view chunk) {
+    try {
+      if (pending.size() + chunk.size() > kWriteBlock) {
+        staging.Write(pending);
+        pending.clear();
+      }
+      if (chunk.size() >= kWriteBlock) staging.Write(chunk);
+      else pending.append(chunk);
+      return true;
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
+    }
+  };
+  const bool produced = produce(sink);
+  if (failure) std::rethrow_exception(failure);
+  if (!produced) return std::nullopt;
+  staging.Write(pending);
+  return staging.Finish(/*flush=*/false);
 }
 
 std::string FileStore::Place(Staged& staged, int64_t album_key, std::string_view stem,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -29,6 +30,8 @@ class FileStore {
     Staged& operator=(const Staged&) = delete;
     Staged& operator=(Staged&&) = delete;
 
+    const std::filesystem::path& path() const { return path_; }
+
    private:
     friend class FileStore;
     std::filesystem::path path_;
@@ -36,6 +39,12 @@ class FileStore {
 
   // Writes bytes to a new file under tmp/ and flushes it to disk.
   Staged Stage(std::string_view bytes) const;
+
+  // Takes the chunks of a file's content, in order; false to stop.
+  using Sink = std::function<bool(std::string_view chunk)>;
+  // Writes to a new file under tmp/ what `produce` passes to its sink, a chunk
+  // at a time, without flushing it to disk; nullopt when `produce` returns false.
+  std::optional<Staged> StageStream(const std::function<bool(const Sink&)>& produce) const;
 
   // Moves a staged file into the album's folder under a new name made of stem, a
   // unique suffix and the extension; returns its path relative to the data folder.
@@ -51,6 +60,8 @@ class FileStore {
   std::filesystem::path Absolute(const std::string& relative) const { return root_ / relative; }
 
  private:
+  class Staging;
+
   std::filesystem::path root_;
 };
 

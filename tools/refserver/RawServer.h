@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qm::refserver {
@@ -43,6 +44,13 @@ class RawServer : public httplib::Server {
   struct Exchange {
     httplib::Headers headers;  // as received, before any rewriting
     bool drop = false;         // set by a handler: close without replying
+    // Set by a handler that reads the body itself rather than have it held in
+    // Request::body: the body's first bytes, as many as it keeps, and its size.
+    struct ReadBody {
+      std::string start;
+      size_t size = 0;
+    };
+    std::optional<ReadBody> read_body;
   };
 
   // The largest body a request may bring; by default the payload limit.

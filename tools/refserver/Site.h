@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tools/refserver/Catalogue.h"
@@ -38,10 +40,22 @@ class Site {
   void Install(RawServer& server);
 
  private:
-  using Page = std::function<void(const httplib::Request&, httplib::Response&)>;
+  // A page gets the request and its body (for an upload, read from its staged file).
+  using Page =
+      std::function<void(const httplib::Request&, std::string_view body, httplib::Response&)>;
 
-  void Handle(const httplib::Request& req, httplib::Response& res);
-  void ServePage(const httplib::Request& req, httplib::Response& res);
+  // The largest body the request may bring: uploads are received into files,
+  // every other body is held in memory.
+  size_t BodyLimit(const httplib::Request& req) const;
+  // An upload: its body is written to a staged file as it arrives, then answered.
+  void HandleUpload(const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& reader);
+  // Writes the body to a staged file, keeping its start for the log; nullopt
+  // when it could not be read whole or went past the limit (too_large set).
+  std::optional<FileStore::Staged> ReceiveUpload(const httplib::ContentReader& reader,
+                                                 bool& too_large) const;
+  void Handle(const httplib::Request& req, std::string_view body, httplib::Response& res);
+  void ServePage(const httplib::Request& req, std::string_view body, httplib::Response& res);
   void Record(const httplib::Request& req, const httplib::Response& res);
 
   Options options_;

@@ -20,15 +20,15 @@ const std::initializer_list<std::string_view> kCoverExtensions = {"jpg", "jpeg",
 
 class UploadForm {
  public:
-  // Keeps views into the request's body, which must outlive the form.
-  explicit UploadForm(const httplib::Request& req) {
+  // Keeps views into the body, which must outlive the form.
+  explicit UploadForm(std::string_view body) {
     const auto& headers = RawServer::Current().headers;
     const auto type = headers.find("Content-Type");
     const auto boundary =
         type == headers.end() ? std::nullopt : MultipartBoundary(type->second);
     if (!boundary) throw Refusal("Requête mal formée : ce n'est pas un formulaire multipart");
     try {
-      parts_ = ParseMultipart(req.body, *boundary);
+      parts_ = ParseMultipart(body, *boundary);
     } catch (const MalformedForm& e) {
       throw Refusal(std::string("Requête mal formée : ") + e.what());
     }
@@ -90,9 +90,9 @@ std::string TrackTitle(std::string_view encoded) {
 
 }  // namespace
 
-void ServeTrackUpload(const httplib::Request& req, httplib::Response& res, Catalogue& catalogue,
+void ServeTrackUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files) {
-  const UploadForm form(req);
+  const UploadForm form(body);
   const int64_t key = form.AlbumKey(catalogue);
   const int num = TrackNumber(form.Field("num_piste").data);
   const std::string title = TrackTitle(form.Field("filename").data);
@@ -102,9 +102,9 @@ void ServeTrackUpload(const httplib::Request& req, httplib::Response& res, Catal
   ReplyCatalogueText(res, "1");
 }
 
-void ServeCoverUpload(const httplib::Request& req, httplib::Response& res, Catalogue& catalogue,
+void ServeCoverUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files) {
-  const UploadForm form(req);
+  const UploadForm form(body);
   const int64_t key = form.AlbumKey(catalogue);
   const FormPart& file = form.File();
   FileStore::Staged staged = files.Stage(file.data);

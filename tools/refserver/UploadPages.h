@@ -14,14 +14,22 @@
 
 #include <httplib.h>
 
+#include <string_view>
+
 #include "tools/refserver/Catalogue.h"
 #include "tools/refserver/FileStore.h"
 
 namespace qm::refserver {
 
-void ServeTrackUpload(const httplib::Request& req, httplib::Response& res, Catalogue& catalogue,
+inline constexpr std::string_view kTrackUploadPath =
+    "/application/ripper/audio_fonction_ripper_upl.php";
+inline constexpr std::string_view kCoverUploadPath =
+    "/application/ripper/audio_fonction_ripper_jaquette_upl.php";
+
+// `body` is the request's body as received.
+void ServeTrackUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files);
-void ServeCoverUpload(const httplib::Request& req, httplib::Response& res, Catalogue& catalogue,
+void ServeCoverUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files);
 
 }  // namespace qm::refserver

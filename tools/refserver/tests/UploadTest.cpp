@@ -137,6 +137,29 @@ TEST(UploadTest, StoredFilesKeepOnlyTheExtensionsTheCatalogueStores) {
   }
 }
 
+TEST(UploadTest, ALargeUploadIsStoredWholeWhileTheLogKeepsOnlyItsStart) {
+  RefServer server({.seed = kSeed});
+  std::string bytes(3 << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 / 5);
+  const std::string body = MultipartBody(TrackFields("3", "Long", bytes));
+  EXPECT_EQ(HttpPost(TrackUploadUrl(server), kMultipartType, body).body, "1");
+  const std::vector<fs::path> files = StoredFiles(server);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(ReadFile(files[0]) == bytes);
+
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].full_body_length, body.size());
+  EXPECT_EQ(log[0].body.size(), size_t{1} << 20);
+  EXPECT_TRUE(body.starts_with(log[0].body));
+
+  // A body of that size for a page that takes a form is refused.
+  const HttpReply form = HttpPostForm(server.BaseUrl() + "/quavermill_backoffice/audio_edit_album.php",
+                                      "nom_album=" + std::string(2 << 20, 'a'));
+  EXPECT_TRUE(!form.answered || form.status == 400 || form.status == 413) << form.status;
+  EXPECT_EQ(server.CatalogueXml().find(std::string(1000, 'a')), std::string::npos);
+}
+
 TEST(UploadTest, MalformedOrMisdirectedUploadIsRefusedAndNothingIsStored) {
   RefServer server({.seed = kSeed});
   const std::string good = MultipartBody(TrackFields("3", "Titre", "data"));

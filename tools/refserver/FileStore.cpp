@@ -74,6 +74,17 @@ class FileStore::Staging {
 
   void Write(std::string_view bytes) const { WriteAll(fd_, bytes); }
 
+  // Appends `length` bytes of `in` from `offset`.
+  void CopyFrom(int in, off_t offset, size_t length) const {
+    while (length > 0) {
+      const ssize_t n = copy_file_range(in, &offset, fd_, nullptr, length, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) FailErrno("copy");
+      if (n == 0) throw std::runtime_error("copy: the source file is shorter than expected");
+      length -= static_cast<size_t>(n);
+    }
+  }
+
   Staged Finish(bool flush) {
     if (flush && fsync(fd_) != 0) FailErrno("fsync");
     const int fd = std::exchange(fd_, -1);
@@ -86,10 +97,19 @@ class FileStore::Staging {
   Staged file_{fs::path()};
 };
 
-FileStore::Staged FileStore::Stage(std::string_view bytes) const {
-  Staging staging(root_ / "tmp");
-  staging.Write(bytes);
-  return staging.Finish(/*flush=*/true);
+FileStore::Staged FileStore::StageCopy(const fs::path& source, size_t offset,
+                                       size_t length) const {
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) FailErrno("cannot open " + source.string());
+  try {
+    Staging staging(root_ / "tmp");
+    staging.CopyFrom(in, static_cast<off_t>(offset), length);
+    close(in);
+    return staging.Finish(/*flush=*/true);
+  } catch (...) {
+    close(in);
+    throw;
+  }
 }
 
 std::optional<FileStore::Staged> FileStore::StageStream(

@@ -37,8 +37,9 @@ class FileStore {
     std::filesystem::path path_;
   };
 
-  // Writes bytes to a new file under tmp/ and flushes it to disk.
-  Staged Stage(std::string_view bytes) const;
+  // Copies `length` bytes from `offset` of `source` to a new file under tmp/
+  // and flushes it to disk; the copy is made by the system, not in memory.
+  Staged StageCopy(const std::filesystem::path& source, size_t offset, size_t length) const;
 
   // Takes the chunks of a file's content, in order; false to stop.
   using Sink = std::function<bool(std::string_view chunk)>;

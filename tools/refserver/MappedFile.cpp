@@ -20,7 +20,7 @@ namespace {
 
 }  // namespace
 
-MappedFile::MappedFile(const std::filesystem::path& file) {
+MappedFile::MappedFile(const std::filesystem::path& file) : path_(file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail(file, "cannot open");
   struct stat info {};
@@ -41,6 +41,10 @@ MappedFile::MappedFile(const std::filesystem::path& file) {
     madvise(data_, size_, MADV_SEQUENTIAL);
   }
   close(fd);
+}
+
+void MappedFile::ReleasePages() const {
+  if (data_ != nullptr) madvise(data_, size_, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

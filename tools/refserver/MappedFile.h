@@ -20,8 +20,19 @@ class MappedFile {
 
   // Valid while the object lives; the file must not shrink meanwhile.
   std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Where a view into bytes() starts in the file.
+  size_t OffsetOf(std::string_view inside) const {
+    return static_cast<size_t>(inside.data() - static_cast<const char*>(data_));
+  }
+
+  // Lets go of the pages read so far; bytes() stays valid and reads them again
+  // from the file when it is used.
+  void ReleasePages() const;
 
  private:
+  std::filesystem::path path_;
   void* data_ = nullptr;
   size_t size_ = 0;
 };

@@ -69,38 +69,26 @@ Site::Site(const Options& options)
   faults_.Set(options.fail, options.drop);
 
   const std::string ripper = "/application/ripper/";
-  pages_[{"GET", ripper + "audio_fonction_ripper.php"}] = [this](auto& req, auto, auto& res) {
+  pages_[{"GET", ripper + "audio_fonction_ripper.php"}] = [this](auto& req, auto& res) {
     ServeCatalogueQuery(req, res, catalogue_);
   };
-  pages_[{"POST", std::string(kTrackUploadPath)}] = [this](auto&, auto body, auto& res) {
-    ServeTrackUpload(body, res, catalogue_, files_);
-  };
-  pages_[{"POST", std::string(kCoverUploadPath)}] = [this](auto&, auto body, auto& res) {
-    ServeCoverUpload(body, res, catalogue_, files_);
-  };
   const std::string backoffice = "/quavermill_backoffice/";
-  const Page editor = [this](auto& req, auto, auto& res) {
-    ServeAlbumEditor(req, res, catalogue_);
-  };
+  const Page editor = [this](auto& req, auto& res) { ServeAlbumEditor(req, res, catalogue_); };
   pages_[{"GET", backoffice + "audio_edit_album.php"}] = editor;
   pages_[{"POST", backoffice + "audio_edit_album.php"}] = editor;
-  pages_[{"GET", backoffice + "jaquette.php"}] = [this](auto& req, auto, auto& res) {
+  pages_[{"GET", backoffice + "jaquette.php"}] = [this](auto& req, auto& res) {
     ServeCover(req, res, catalogue_, files_);
   };
-  pages_[{"GET", "/~cddb/cddb.cgi"}] = [this](auto& req, auto, auto& res) {
+  pages_[{"GET", "/~cddb/cddb.cgi"}] = [this](auto& req, auto& res) {
     ServeCddb(req, res, cddb_);
   };
-  pages_[{"GET", std::string(kImageSearchPath)}] = [](auto& req, auto, auto& res) {
-    ServeImageSearch(req, res);
-  };
-  pages_[{"GET", std::string(kVignettePath)}] = [](auto& req, auto, auto& res) {
-    ServeVignette(req, res);
-  };
+  pages_[{"GET", std::string(kImageSearchPath)}] = ServeImageSearch;
+  pages_[{"GET", std::string(kVignettePath)}] = ServeVignette;
 }
 
 void Site::Install(RawServer& server) {
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    Handle(req, req.body, res);
+    Handle(req, res, req.body.size(), [&] { ServePage(req, res); });
   };
   const auto upload = [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) {
@@ -139,7 +127,10 @@ void Site::HandleUpload(const httplib::Request& req, httplib::Response& res,
     // A body that could not be read: the library has set the status to answer.
     if (!staged) return;
     const MappedFile body(staged->path());
-    Handle(req, body.bytes(), res);
+    Handle(req, res, body.bytes().size(), [&] {
+      if (req.path == kTrackUploadPath) ServeTrackUpload(body, res, catalogue_, files_);
+      else ServeCoverUpload(body, res, catalogue_, files_);
+    });
   } catch (const std::exception& e) {
     ReplyServerError(req, res, e);
   }
@@ -163,10 +154,11 @@ std::optional<FileStore::Staged> Site::ReceiveUpload(const httplib::ContentReade
   });
 }
 
-void Site::Handle(const httplib::Request& req, std::string_view body, httplib::Response& res) {
+void Site::Handle(const httplib::Request& req, httplib::Response& res, size_t body_size,
+                  const std::function<void()>& serve) {
   // The library checks only an announced length; a chunked body or one that
   // ends with the connection is measured here.
-  if (body.size() > BodyLimit(req)) return ReplyUtf8(res, "Payload too large\n", "text/plain", 413);
+  if (body_size > BodyLimit(req)) return ReplyUtf8(res, "Payload too large\n", "text/plain", 413);
   try {
     if (IsTestPath(req.path)) return ServeTestApi(req, res, faults_, log_, catalogue_);
     switch (faults_.Next()) {
@@ -176,7 +168,7 @@ void Site::Handle(const httplib::Request& req, std::string_view body, httplib::R
       case Faults::Action::kFail:
         return ReplyUtf8(res, "Injected failure\n", "text/plain", 500);
       case Faults::Action::kServe:
-        return ServePage(req, body, res);
+        return serve();
     }
   } catch (const Refusal& e) {
     ReplyCatalogueText(res, e.what());
@@ -185,18 +177,18 @@ void Site::Handle(const httplib::Request& req, std::string_view body, httplib::R
   }
 }
 
-void Site::ServePage(const httplib::Request& req, std::string_view body,
-                     httplib::Response& res) {
+void Site::ServePage(const httplib::Request& req, httplib::Response& res) {
   const std::string method = req.method == "HEAD" ? "GET" : req.method;
   const auto page = pages_.find({method, req.path});
-  if (page != pages_.end()) return page->second(req, body, res);
+  if (page != pages_.end()) return page->second(req, res);
   if (method == "GET" && req.path.starts_with(kUpdatePathPrefix))
     return ServeUpdateFile(req, res, options_.updates_dir);
   if (method == "GET" && req.path.starts_with(kAccurateRipPathPrefix))
     return ServeFolderFile(req, res, kAccurateRipPathPrefix, options_.accuraterip_dir);
   if (method == "GET" && musicbrainz_.Serve(req, res)) return;
-  for (const auto& [key, unused] : pages_)
-    if (key.second == req.path) return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
+  const auto has_page = [&](const auto& page) { return page.first.second == req.path; };
+  if (IsUploadPath(req.path) || std::any_of(pages_.begin(), pages_.end(), has_page))
+    return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
   ReplyUtf8(res, "Not found\n", "text/plain", 404);
 }
 

@@ -17,7 +17,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "tools/refserver/Catalogue.h"
@@ -40,9 +39,7 @@ class Site {
   void Install(RawServer& server);
 
  private:
-  // A page gets the request and its body (for an upload, read from its staged file).
-  using Page =
-      std::function<void(const httplib::Request&, std::string_view body, httplib::Response&)>;
+  using Page = std::function<void(const httplib::Request&, httplib::Response&)>;
 
   // The largest body the request may bring: uploads are received into files,
   // every other body is held in memory.
@@ -54,8 +51,11 @@ class Site {
   // when it could not be read whole or went past the limit (too_large set).
   std::optional<FileStore::Staged> ReceiveUpload(const httplib::ContentReader& reader,
                                                  bool& too_large) const;
-  void Handle(const httplib::Request& req, std::string_view body, httplib::Response& res);
-  void ServePage(const httplib::Request& req, std::string_view body, httplib::Response& res);
+  // Answers a request whose body has been received: the test paths, the
+  // injected faults, or `serve`.
+  void Handle(const httplib::Request& req, httplib::Response& res, size_t body_size,
+              const std::function<void()>& serve);
+  void ServePage(const httplib::Request& req, httplib::Response& res);
   void Record(const httplib::Request& req, const httplib::Response& res);
 
   Options options_;

@@ -88,26 +88,35 @@ std::string TrackTitle(std::string_view encoded) {
   return title;
 }
 
+// Copies the file part out of the body's file rather than through the mapping,
+// whose pages are let go first: a large upload then holds its pages only while
+// it is parsed.
+FileStore::Staged StagePart(const MappedFile& body, std::string_view part,
+                            const FileStore& files) {
+  body.ReleasePages();
+  return files.StageCopy(body.path(), body.OffsetOf(part), part.size());
+}
+
 }  // namespace
 
-void ServeTrackUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
+void ServeTrackUpload(const MappedFile& body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files) {
-  const UploadForm form(body);
+  const UploadForm form(body.bytes());
   const int64_t key = form.AlbumKey(catalogue);
   const int num = TrackNumber(form.Field("num_piste").data);
   const std::string title = TrackTitle(form.Field("filename").data);
   const FormPart& file = form.File();
-  FileStore::Staged staged = files.Stage(file.data);
+  FileStore::Staged staged = StagePart(body, file.data, files);
   catalogue.AddTrack(key, num, title, staged, StoredExtension(*file.filename, kTrackExtensions));
   ReplyCatalogueText(res, "1");
 }
 
-void ServeCoverUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
+void ServeCoverUpload(const MappedFile& body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files) {
-  const UploadForm form(body);
+  const UploadForm form(body.bytes());
   const int64_t key = form.AlbumKey(catalogue);
   const FormPart& file = form.File();
-  FileStore::Staged staged = files.Stage(file.data);
+  FileStore::Staged staged = StagePart(body, file.data, files);
   catalogue.SetCover(key, staged, StoredExtension(*file.filename, kCoverExtensions));
   ReplyCatalogueText(res, "1");
 }

@@ -18,6 +18,7 @@
 
 #include "tools/refserver/Catalogue.h"
 #include "tools/refserver/FileStore.h"
+#include "tools/refserver/MappedFile.h"
 
 namespace qm::refserver {
 
@@ -26,10 +27,10 @@ inline constexpr std::string_view kTrackUploadPath =
 inline constexpr std::string_view kCoverUploadPath =
     "/application/ripper/audio_fonction_ripper_jaquette_upl.php";
 
-// `body` is the request's body as received.
-void ServeTrackUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
+// `body` is the request's body as received, in the file it was written to.
+void ServeTrackUpload(const MappedFile& body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files);
-void ServeCoverUpload(std::string_view body, httplib::Response& res, Catalogue& catalogue,
+void ServeCoverUpload(const MappedFile& body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files);
 
 }  // namespace qm::refserver

@@ -10,8 +10,8 @@
 #include <exception>
 #include <fstream>
 #include <random>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace qm::refserver {
@@ -97,8 +97,7 @@ class FileStore::Staging {
   Staged file_{fs::path()};
 };
 
-FileStore::Staged FileStore::StageCopy(const fs::path& source, size_t offset,
-                                       size_t length) const {
+FileStore::Staged FileStore::StageCopy(const fs::path& source, size_t offset, size_t length) const {
   const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) FailErrno("cannot open " + source.string());
   try {
@@ -124,8 +123,10 @@ std::optional<FileStore::Staged> FileStore::StageStream(
         staging.Write(pending);
         pending.clear();
       }
-      if (chunk.size() >= kWriteBlock) staging.Write(chunk);
-      else pending.append(chunk);
+      if (chunk.size() >= kWriteBlock)
+        staging.Write(chunk);
+      else
+        pending.append(chunk);
       return true;
     } catch (...) {
       failure = std::current_exception();

@@ -96,14 +96,15 @@ HeadGate::Read HeadGate::ReadFrom(Waiting& w) const {
 // A connection is done waiting once its head is whole, it has sent all a head
 // may hold, it has closed its side (a read of nothing) or its time is up.
 bool HeadGate::IsDone(const Waiting& w, Clock::time_point now) const {
-  return HoldsWholeHead(w.received) || w.received.size() >= max_head_bytes_ ||
-         w.deadline <= now;
+  return HoldsWholeHead(w.received) || w.received.size() >= max_head_bytes_ || w.deadline <= now;
 }
 
 void HeadGate::Release(Waiting& w, bool hand_on) {
   --held_;
-  if (hand_on) handover_(w.fd, std::move(w.received), w.deadline);
-  else close(w.fd);
+  if (hand_on)
+    handover_(w.fd, std::move(w.received), w.deadline);
+  else
+    close(w.fd);
 }
 
 void HeadGate::Run() {
@@ -129,11 +130,13 @@ void HeadGate::Run() {
     for (size_t i = 0; i < waiting_.size(); ++i) {
       Waiting& w = waiting_[i];
       const short events = polled[i + 1].revents;
-      const Read read =
-          (events & (POLLIN | POLLHUP | POLLERR)) ? ReadFrom(w) : Read::kMore;
-      if (read == Read::kFailed) Release(w, false);
-      else if (read == Read::kEnded || IsDone(w, after)) Release(w, true);
-      else still.push_back(std::move(w));
+      const Read read = (events & (POLLIN | POLLHUP | POLLERR)) ? ReadFrom(w) : Read::kMore;
+      if (read == Read::kFailed)
+        Release(w, false);
+      else if (read == Read::kEnded || IsDone(w, after))
+        Release(w, true);
+      else
+        still.push_back(std::move(w));
     }
     waiting_ = std::move(still);
     if (polled[0].revents & POLLIN) TakeAdmitted();

@@ -81,9 +81,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (option == "--cddb-user") o.cddb_users.push_back(value);
     else if (option == "--musicbrainz") o.musicbrainz_dir = value;
     else if (option == "--mb-spacing-ms") o.mb_spacing_ms = ParseCount(option, value, 60000);
-    else if (option == "--head-timeout-ms") o.head_timeout_ms = ParseCount(option, value, 3600000);
-    else if (option == "--min-body-rate") o.min_body_rate = ParseCount(option, value, INT_MAX);
-    else if (option == "--body-grace-ms") o.body_grace_ms = ParseCount(option, value, 3600000);
+    else if (option == "--head-timeout-ms")
+      o.head_timeout_ms = ParseCount(option, value, 3600000);
+    else if (option == "--min-body-rate")
+      o.min_body_rate = ParseCount(option, value, INT_MAX);
+    else if (option == "--body-grace-ms")
+      o.body_grace_ms = ParseCount(option, value, 3600000);
     else if (option == "--max-body")
       o.max_body = static_cast<size_t>(ParseCount(option, value, INT_MAX));
     else throw std::invalid_argument("unknown option: " + option);

@@ -38,9 +38,7 @@ size_t AddCapped(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + 
 // request line and of each header line only once it has read the whole line,
 // and counts neither the bytes of a chunked body nor those of a body without
 // Content-Length, so the stream itself bounds them.
-size_t WireBudget(size_t limit) {
-  return AddCapped(limit, limit / 8 + RawServer::kMaxHeadBytes);
-}
+size_t WireBudget(size_t limit) { return AddCapped(limit, limit / 8 + RawServer::kMaxHeadBytes); }
 
 // Keeps the headers as received, then hides from the library what would make
 // it transform the body: a multipart content type (it would parse the parts)
@@ -65,7 +63,8 @@ bool HasAmbiguousFraming(const httplib::Headers& headers) {
   const size_t codings = headers.count("Transfer-Encoding");
   if (lengths > 1 || codings > 1 || (lengths == 1 && codings == 1)) return true;
   if (lengths == 1) return !AllDigits(headers.find("Content-Length")->second);
-  return codings == 1 && strcasecmp(headers.find("Transfer-Encoding")->second.c_str(), "chunked") != 0;
+  return codings == 1 &&
+         strcasecmp(headers.find("Transfer-Encoding")->second.c_str(), "chunked") != 0;
 }
 
 }  // namespace
@@ -111,11 +110,10 @@ void RawServer::Serve(int fd, std::string received,
   current_exchange = &exchange;
   SocketStream stream(fd, std::move(received), deadline, limits_, exchange);
   bool connection_closed = false;
-  process_request(stream, /*close_connection=*/true, connection_closed,
-                  [&](httplib::Request& req) {
-                    KeepRawRequest(req, exchange);
-                    stream.StartBody(WireBudget(body_limit_(req)));
-                  });
+  process_request(stream, /*close_connection=*/true, connection_closed, [&](httplib::Request& req) {
+    KeepRawRequest(req, exchange);
+    stream.StartBody(WireBudget(body_limit_(req)));
+  });
   current_exchange = nullptr;
   shutdown(fd, SHUT_RDWR);
   close(fd);

@@ -33,10 +33,10 @@ class RawServer : public httplib::Server {
 
   struct Limits {
     std::chrono::milliseconds head_timeout{10000};  // for the whole head, from the connection
-    size_t min_body_rate = 16 * 1024;  // bytes per second on average; 0: none
-    std::chrono::milliseconds body_grace{5000};  // before the body's rate counts
-    std::chrono::milliseconds read_wait{5000};   // the longest wait for any incoming bytes
-    std::chrono::milliseconds write_wait{5000};  // the longest wait to send reply bytes
+    size_t min_body_rate = 16 * 1024;               // bytes per second on average; 0: none
+    std::chrono::milliseconds body_grace{5000};     // before the body's rate counts
+    std::chrono::milliseconds read_wait{5000};      // the longest wait for any incoming bytes
+    std::chrono::milliseconds write_wait{5000};     // the longest wait to send reply bytes
     size_t workers = 16;
   };
 

@@ -128,8 +128,10 @@ void Site::HandleUpload(const httplib::Request& req, httplib::Response& res,
     if (!staged) return;
     const MappedFile body(staged->path());
     Handle(req, res, body.bytes().size(), [&] {
-      if (req.path == kTrackUploadPath) ServeTrackUpload(body, res, catalogue_, files_);
-      else ServeCoverUpload(body, res, catalogue_, files_);
+      if (req.path == kTrackUploadPath)
+        ServeTrackUpload(body, res, catalogue_, files_);
+      else
+        ServeCoverUpload(body, res, catalogue_, files_);
     });
   } catch (const std::exception& e) {
     ReplyServerError(req, res, e);

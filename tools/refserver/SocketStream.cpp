@@ -75,9 +75,9 @@ SocketStream::Clock::duration SocketStream::ReadWait() const {
   if (limits_.min_body_rate > 0) {
     // The moment the body's average rate would fall below the minimum, given
     // the bytes it has brought so far, and never before the grace period ends.
-    const auto earned = std::chrono::duration<double>(
-        static_cast<double>(delivered_ - body_start_delivered_) /
-        static_cast<double>(limits_.min_body_rate));
+    const auto earned =
+        std::chrono::duration<double>(static_cast<double>(delivered_ - body_start_delivered_) /
+                                      static_cast<double>(limits_.min_body_rate));
     const auto allowed = std::max<Clock::duration>(
         limits_.body_grace, std::chrono::duration_cast<Clock::duration>(earned));
     until = std::min(until, body_start_ + allowed);

@@ -16,7 +16,7 @@ constexpr int kMaxTrackNumber = 999;
 // The extensions kept on stored files; any other becomes the first one.
 const std::initializer_list<std::string_view> kTrackExtensions = {"mp3"};
 const std::initializer_list<std::string_view> kCoverExtensions = {"jpg", "jpeg", "png", "gif",
-                                                                       "bmp"};
+                                                                  "bmp"};
 
 class UploadForm {
  public:
@@ -91,8 +91,7 @@ std::string TrackTitle(std::string_view encoded) {
 // Copies the file part out of the body's file rather than through the mapping,
 // whose pages are let go first: a large upload then holds its pages only while
 // it is parsed.
-FileStore::Staged StagePart(const MappedFile& body, std::string_view part,
-                            const FileStore& files) {
+FileStore::Staged StagePart(const MappedFile& body, std::string_view part, const FileStore& files) {
   body.ReleasePages();
   return files.StageCopy(body.path(), body.OffsetOf(part), part.size());
 }

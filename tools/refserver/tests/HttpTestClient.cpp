@@ -24,8 +24,8 @@ size_t Collect(char* data, size_t size, size_t count, void* sink) {
   return size * count;
 }
 
-HttpReply Perform(const std::string& url, const std::string* content_type,
-                  const std::string* body, std::chrono::seconds timeout) {
+HttpReply Perform(const std::string& url, const std::string* content_type, const std::string* body,
+                  std::chrono::seconds timeout) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   HttpReply reply;
   curl_slist* headers = nullptr;

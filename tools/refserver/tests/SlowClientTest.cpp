@@ -25,8 +25,8 @@ constexpr char kUploadHead[] =
 TEST(SlowClientTest, ConnectionsThatDribbleTheirHeadDoNotHoldUpASearch) {
   // More dribblers than the server has workers, each sending a byte every two
   // seconds and given a whole minute for its head.
-  RefServer server({.seed = "album Les Quatre Saisons\n",
-                    .extra_args = {"--head-timeout-ms", "60000"}});
+  RefServer server(
+      {.seed = "album Les Quatre Saisons\n", .extra_args = {"--head-timeout-ms", "60000"}});
   const std::string head = "GET /application/ripper/audio_fonction_ripper.php HTTP/1.0\r\n";
   std::vector<std::unique_ptr<RawConnection>> dribblers;
   for (int i = 0; i < 24; ++i) dribblers.push_back(std::make_unique<RawConnection>(server.port()));
@@ -56,9 +56,9 @@ TEST(SlowClientTest, AHeadOrABodyThatComesTooSlowlyIsCutOff) {
                                           {"num_piste", "1"},
                                           {"filename", "T"},
                                           {"file", std::string(100000, 'x'), "t.mp3"}});
-  const std::string complete_head = std::string(kUploadHead) + "Content-Type: " +
-                                    kMultipartType + "\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\n\r\n";
+  const std::string complete_head = std::string(kUploadHead) + "Content-Type: " + kMultipartType +
+                                    "\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\n\r\n";
   const struct {
     const char* what;
     std::string sent_at_once;

@@ -106,15 +106,15 @@ TEST(UploadTest, StoredFilesKeepOnlyTheExtensionsTheCatalogueStores) {
     const char* name;
     const char* stored;
   } cases[] = {
-      {false, "Track03.mp3", ".mp3"},   {false, "TRACK03.MP3", ".mp3"},
-      {false, "shell.php", ".mp3"},     {false, "setup.exe", ".mp3"},
-      {false, "no extension", ".mp3"},  {false, "trailing.", ".mp3"},
-      {false, "cover.jpg", ".mp3"},     {false, "a.mp3.php", ".mp3"},
-      {true, "jaquette.jpg", ".jpg"},   {true, "scan.JPEG", ".jpeg"},
-      {true, "scan.png", ".png"},       {true, "scan.gif", ".gif"},
-      {true, "scan.bmp", ".bmp"},       {true, "scan.php", ".jpg"},
-      {true, "scan.exe", ".jpg"},       {true, "scan", ".jpg"},
-      {true, "scan.jpg.html", ".jpg"},  {true, "track.mp3", ".jpg"},
+      {false, "Track03.mp3", ".mp3"},  {false, "TRACK03.MP3", ".mp3"},
+      {false, "shell.php", ".mp3"},    {false, "setup.exe", ".mp3"},
+      {false, "no extension", ".mp3"}, {false, "trailing.", ".mp3"},
+      {false, "cover.jpg", ".mp3"},    {false, "a.mp3.php", ".mp3"},
+      {true, "jaquette.jpg", ".jpg"},  {true, "scan.JPEG", ".jpeg"},
+      {true, "scan.png", ".png"},      {true, "scan.gif", ".gif"},
+      {true, "scan.bmp", ".bmp"},      {true, "scan.php", ".jpg"},
+      {true, "scan.exe", ".jpg"},      {true, "scan", ".jpg"},
+      {true, "scan.jpg.html", ".jpg"}, {true, "track.mp3", ".jpg"},
   };
   for (const auto& c : cases) {
     const std::vector<Field> fields =
@@ -123,8 +123,8 @@ TEST(UploadTest, StoredFilesKeepOnlyTheExtensionsTheCatalogueStores) {
                                      {"num_piste", "1"},
                                      {"filename", "T"},
                                      {"file", "bytes", c.name}};
-    ASSERT_EQ(HttpPost(c.cover ? CoverUploadUrl(server) : TrackUploadUrl(server),
-                       kMultipartType, MultipartBody(fields))
+    ASSERT_EQ(HttpPost(c.cover ? CoverUploadUrl(server) : TrackUploadUrl(server), kMultipartType,
+                       MultipartBody(fields))
                   .body,
               "1")
         << c.name;
@@ -154,8 +154,9 @@ TEST(UploadTest, ALargeUploadIsStoredWholeWhileTheLogKeepsOnlyItsStart) {
   EXPECT_TRUE(body.starts_with(log[0].body));
 
   // A body of that size for a page that takes a form is refused.
-  const HttpReply form = HttpPostForm(server.BaseUrl() + "/quavermill_backoffice/audio_edit_album.php",
-                                      "nom_album=" + std::string(2 << 20, 'a'));
+  const HttpReply form =
+      HttpPostForm(server.BaseUrl() + "/quavermill_backoffice/audio_edit_album.php",
+                   "nom_album=" + std::string(2 << 20, 'a'));
   EXPECT_TRUE(!form.answered || form.status == 400 || form.status == 413) << form.status;
   EXPECT_EQ(server.CatalogueXml().find(std::string(1000, 'a')), std::string::npos);
 }
@@ -253,10 +254,9 @@ TEST(UploadTest, FilesNoRecordRefersToAreRemovedAtStartAndRecordedOnesKept) {
   // What a stop leaves: a stored file not yet recorded, a replaced one not yet
   // removed, in the album's folder, in another folder and deeper down.
   const fs::path album = recorded[0].parent_path();
-  const std::vector<fs::path> orphans = {album / "piste-003-0123456789abcdef.mp3",
-                                         album / "jaquette-fedcba9876543210.jpg",
-                                         data.path() / "albums" / "999" / "piste-001-00.mp3",
-                                         album / "deeper" / "piste-002-11.mp3"};
+  const std::vector<fs::path> orphans = {
+      album / "piste-003-0123456789abcdef.mp3", album / "jaquette-fedcba9876543210.jpg",
+      data.path() / "albums" / "999" / "piste-001-00.mp3", album / "deeper" / "piste-002-11.mp3"};
   for (const fs::path& orphan : orphans) {
     fs::create_directories(orphan.parent_path());
     qm::test::WriteFile(orphan, "orphan");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +35,10 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 constexpr size_t kWriteBlock = 256 * 1024;
+
+bool CannotCopyInSystem(int error) {
+  return error == EXDEV || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
 
 std::string RandomSuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -74,13 +79,28 @@ class FileStore::Staging {
 
   void Write(std::string_view bytes) const { WriteAll(fd_, bytes); }
 
-  // Appends `length` bytes of `in` from `offset`.
+  // Appends `length` bytes of `in` from `offset`: within the system when the
+  // file system can, through a small buffer otherwise.
   void CopyFrom(int in, off_t offset, size_t length) const {
     while (length > 0) {
       const ssize_t n = copy_file_range(in, &offset, fd_, nullptr, length, 0);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && CannotCopyInSystem(errno)) return CopyThroughBuffer(in, offset, length);
       if (n < 0) FailErrno("copy");
       if (n == 0) throw std::runtime_error("copy: the source file is shorter than expected");
+      length -= static_cast<size_t>(n);
+    }
+  }
+
+  void CopyThroughBuffer(int in, off_t offset, size_t length) const {
+    std::string buffer(std::min(length, kWriteBlock), '\0');
+    while (length > 0) {
+      const ssize_t n = pread(in, buffer.data(), std::min(length, buffer.size()), offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) FailErrno("read");
+      if (n == 0) throw std::runtime_error("copy: the source file is shorter than expected");
+      Write({buffer.data(), static_cast<size_t>(n)});
+      offset += n;
       length -= static_cast<size_t>(n);
     }
   }

@@ -38,6 +38,7 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
     args.insert(args.end(), {"--musicbrainz", o.musicbrainz_dir.string()});
   if (o.mb_spacing_ms >= 0)
     args.insert(args.end(), {"--mb-spacing-ms", std::to_string(o.mb_spacing_ms)});
+  args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
   return args;
 }
 

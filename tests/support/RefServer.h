@@ -36,6 +36,7 @@ struct RefServerOptions {
   std::vector<std::string> cddb_users{};  // --cddb-user, once for each
   std::filesystem::path musicbrainz_dir{};  // --musicbrainz: discid/<id>.json, covers/<mbid>.jpg
   int mb_spacing_ms = -1;                   // --mb-spacing-ms; negative: the server's default
+  std::vector<std::string> extra_args{};    // further options, as written on the command line
 };
 
 // One request as the server received it (see tools/refserver/RequestLog.h).
@@ -46,7 +47,8 @@ struct LoggedRequest {
   std::string version;  // "HTTP/1.0", "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;        // raw bytes
-  size_t full_body_length = 0;  // larger than body.size() only past the log's memory bound
+  // Larger than body.size() for an upload over 1 MiB or past the log's memory bound.
+  size_t full_body_length = 0;
 
   // The value of the first header of that name (compared without regard to case).
   std::string Header(std::string_view name) const;

@@ -88,6 +88,16 @@ Catalogue::Catalogue(const std::filesystem::path& data_dir, const FileStore& fil
     throw std::runtime_error("catalogue.sqlite3 has an unknown schema version " +
                              std::to_string(found));
   }
+  files_.RemoveAllBut(RecordedFiles());
+}
+
+std::set<std::string> Catalogue::RecordedFiles() const {
+  std::set<std::string> files;
+  sql::Statement recorded(db_,
+                          "SELECT fichier FROM piste WHERE fichier <> '' "
+                          "UNION SELECT jaquette FROM album WHERE jaquette <> ''");
+  while (recorded.Step()) files.insert(recorded.Text(0));
+  return files;
 }
 
 std::string Catalogue::CreateAlbum(const NewAlbum& album) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,7 +61,10 @@ class Catalogue {
   static constexpr size_t kMaxIdBytes = 64;
   static constexpr size_t kMaxNameBytes = 1000;  // album names and track titles
 
-  // Opens the catalogue of the data folder, creating it when it does not exist.
+  // Opens the catalogue of the data folder, creating it when it does not exist,
+  // and removes the stored files no record refers to: those a stop left
+  // between storing a file and recording it, or between recording a file and
+  // removing the one it replaced.
   Catalogue(const std::filesystem::path& data_dir, const FileStore& files);
 
   // True when this start created the catalogue (so a seed applies).
@@ -86,6 +90,7 @@ class Catalogue {
  private:
   std::string InsertAlbum(const NewAlbum& album);
   std::optional<int64_t> FindKey(std::string_view id_album) const;
+  std::set<std::string> RecordedFiles() const;
   // Stores a staged file, runs `record` with its relative path inside one
   // transaction, and removes the file it replaces (named by `previous`).
   template <typename Record>

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,13 +30,22 @@ class FileStore {
     Staged& operator=(const Staged&) = delete;
     Staged& operator=(Staged&&) = delete;
 
+    const std::filesystem::path& path() const { return path_; }
+
    private:
     friend class FileStore;
     std::filesystem::path path_;
   };
 
-  // Writes bytes to a new file under tmp/ and flushes it to disk.
-  Staged Stage(std::string_view bytes) const;
+  // Copies `length` bytes from `offset` of `source` to a new file under tmp/
+  // and flushes it to disk; the copy is made by the system, not in memory.
+  Staged StageCopy(const std::filesystem::path& source, size_t offset, size_t length) const;
+
+  // Takes the chunks of a file's content, in order; false to stop.
+  using Sink = std::function<bool(std::string_view chunk)>;
+  // Writes to a new file under tmp/ what `produce` passes to its sink, a chunk
+  // at a time, without flushing it to disk; nullopt when `produce` returns false.
+  std::optional<Staged> StageStream(const std::function<bool(const Sink&)>& produce) const;
 
   // Moves a staged file into the album's folder under a new name made of stem, a
   // unique suffix and the extension; returns its path relative to the data folder.
@@ -43,9 +55,14 @@ class FileStore {
   // Removes a stored file given by its relative path; a missing file is no error.
   void Remove(const std::string& relative) const;
 
+  // Removes every stored file whose relative path is not among `kept`.
+  void RemoveAllBut(const std::set<std::string>& kept) const;
+
   std::filesystem::path Absolute(const std::string& relative) const { return root_ / relative; }
 
  private:
+  class Staging;
+
   std::filesystem::path root_;
 };
 
@@ -53,8 +70,9 @@ class FileStore {
 // read or is larger.
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& file, size_t max_bytes);
 
-// The extension of an uploaded file name, lower case, when it is 1 to 8 ASCII
-// letters or digits; "bin" otherwise.
-std::string SafeExtension(std::string_view file_name);
+// The extension a stored file gets: that of the uploaded file's name, in lower
+// case, when it is one of `allowed` (lower case); the first of `allowed` otherwise.
+std::string StoredExtension(std::string_view file_name,
+                            std::initializer_list<std::string_view> allowed);
 
 }  // namespace qm::refserver

@@ -10,6 +10,7 @@ const char* const kUsage =
     "Usage: qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]\n"
     "                    [--seed FILE] [--fail N] [--drop N] [--max-body N]\n"
     "                    [--cddb-user ADDR]... [--musicbrainz DIR] [--mb-spacing-ms N]\n"
+    "                    [--head-timeout-ms N] [--min-body-rate N] [--body-grace-ms N]\n"
     "\n"
     "The reference Quavermill catalogue, CDDB and update server, for tests and demos.\n"
     "\n"
@@ -24,6 +25,12 @@ const char* const kUsage =
     "  --fail N       answer the next N requests with status 500\n"
     "  --drop N       close the next N connections without a reply\n"
     "  --max-body N   refuse request bodies larger than N bytes (default 268435456)\n"
+    "  --head-timeout-ms N  the time a connection has to send its whole request head\n"
+    "                 (default 10000); a slower one is closed\n"
+    "  --min-body-rate N  the lowest average rate of a request body, in bytes per\n"
+    "                 second (default 16384; 0: none); a slower body is cut off\n"
+    "  --body-grace-ms N  how long a body may start slowly before its rate counts\n"
+    "                 (default 5000)\n"
     "  --cddb-user ADDR  an e-mail address registered with the CDDB page; once one is\n"
     "                 given, a hello from any other address gets \"500 Unknown developer\n"
     "                 email\" (may be repeated)\n"
@@ -74,6 +81,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (option == "--cddb-user") o.cddb_users.push_back(value);
     else if (option == "--musicbrainz") o.musicbrainz_dir = value;
     else if (option == "--mb-spacing-ms") o.mb_spacing_ms = ParseCount(option, value, 60000);
+    else if (option == "--head-timeout-ms")
+      o.head_timeout_ms = ParseCount(option, value, 3600000);
+    else if (option == "--min-body-rate")
+      o.min_body_rate = ParseCount(option, value, INT_MAX);
+    else if (option == "--body-grace-ms")
+      o.body_grace_ms = ParseCount(option, value, 3600000);
     else if (option == "--max-body")
       o.max_body = static_cast<size_t>(ParseCount(option, value, INT_MAX));
     else throw std::invalid_argument("unknown option: " + option);

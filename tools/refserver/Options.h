@@ -2,7 +2,8 @@
 //
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
 //                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
-//                [--musicbrainz DIR] [--mb-spacing-ms N]
+//                [--musicbrainz DIR] [--mb-spacing-ms N] [--head-timeout-ms N]
+//                [--min-body-rate N] [--body-grace-ms N]
 //
 //   --host H       address to listen on (default 127.0.0.1)
 //   --port P       port (default 8080); 0 picks a free one
@@ -19,6 +20,12 @@
 //                  DIR/discid/<disc id>.json, DIR/covers/<mbid>.jpg (MusicBrainzPages.h)
 //   --mb-spacing-ms N  the shortest spacing of /ws/2/ requests before 503 (default
 //                  1000; 0: none)
+//   --head-timeout-ms N  the time a connection has to send its whole request
+//                  head (default 10000); a slower one is closed
+//   --min-body-rate N  the lowest average rate of a request body, in bytes per
+//                  second (default 16384; 0: none); a slower body is cut off
+//   --body-grace-ms N  how long a body may start slowly before its rate counts
+//                  (default 5000)
 //   --cddb-user ADDR  an e-mail address registered with the CDDB page; once one
 //                  is given, a hello from any other address gets
 //                  "500 Unknown developer email" (may be repeated)
@@ -47,6 +54,9 @@ struct Options {
   int fail = 0;
   int drop = 0;
   size_t max_body = size_t{256} << 20;
+  int head_timeout_ms = 10000;
+  int min_body_rate = 16384;
+  int body_grace_ms = 5000;
   std::vector<std::string> cddb_users;  // empty: every well-formed hello is accepted
   bool help = false;
 };

@@ -1,5 +1,7 @@
 #include "tools/refserver/RequestLog.h"
 
+#include <algorithm>
+
 namespace qm::refserver {
 
 namespace {
@@ -29,7 +31,7 @@ size_t HeadBytes(const LoggedRequest& r) {
 void RequestLog::Add(LoggedRequest record, std::string_view body) {
   std::lock_guard lock(mutex_);
   const size_t head = HeadBytes(record);
-  record.full_body_length = body.size();
+  record.full_body_length = std::max(record.full_body_length, body.size());
   record.body = body.substr(0, max_bytes_ > head ? max_bytes_ - head : 0);
   MakeRoom(head + record.body.size());
   bytes_ += head + record.body.size();

@@ -13,7 +13,8 @@
 // method and version are "-" when the request line could not be read. The body
 // is the raw request body (transfer coding removed, content coding kept),
 // possibly binary.
-// full-body-length is the size received; body-length is smaller only when the
+// full-body-length is the size received; body-length is smaller when the
+// server kept only the start of an upload's body (its first MiB), or when the
 // log reached its memory bound (kMaxBytes over the targets, headers and bodies
 // of all records): to make room for a new record, the oldest records lose their
 // bodies first, then whole records go, so the newest bodies are kept; a body
@@ -49,7 +50,9 @@ class RequestLog {
   explicit RequestLog(size_t max_records = kMaxRecords, size_t max_bytes = kMaxBytes)
       : max_records_(max_records), max_bytes_(max_bytes) {}
 
-  // Adds a record with the body received; the body kept may be shorter (see above).
+  // Adds a record with the body received, or with the part of it the caller
+  // kept when record.full_body_length gives a larger size; the body kept may be
+  // shorter (see above).
   void Add(LoggedRequest record, std::string_view body);
   void Clear();
   std::string Serialise() const;

@@ -2,11 +2,14 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "tools/refserver/BackOffice.h"
 #include "tools/refserver/CataloguePage.h"
 #include "tools/refserver/ImageSearch.h"
+#include "tools/refserver/MappedFile.h"
 #include "tools/refserver/Reply.h"
 #include "tools/refserver/Seed.h"
 #include "tools/refserver/TestApi.h"
@@ -25,7 +28,33 @@ std::string ReadSeed(const std::filesystem::path& file) {
   return std::move(*text);
 }
 
+// Bodies other than uploads are held in memory, up to this size.
+constexpr size_t kMaxHeldBody = size_t{1} << 20;
+// The log keeps the start of an upload's body, up to this size.
+constexpr size_t kMaxLoggedUploadBytes = size_t{1} << 20;
+
 bool IsTestPath(const std::string& path) { return path.starts_with(kTestPathPrefix); }
+
+bool IsUploadPath(const std::string& path) {
+  return path == kTrackUploadPath || path == kCoverUploadPath;
+}
+
+// The pattern the library matches against exactly this path.
+std::string ExactPathPattern(std::string_view path) {
+  std::string pattern;
+  for (const char c : path) {
+    if (c == '.') pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+void ReplyServerError(const httplib::Request& req, httplib::Response& res,
+                      const std::exception& e) {
+  std::fprintf(stderr, "qm_refserver: %s %s: %s\n", req.method.c_str(), req.target.c_str(),
+               e.what());
+  ReplyCatalogueText(res, std::string("Erreur du serveur : ") + e.what(), 500);
+}
 
 }  // namespace
 
@@ -43,13 +72,6 @@ Site::Site(const Options& options)
   pages_[{"GET", ripper + "audio_fonction_ripper.php"}] = [this](auto& req, auto& res) {
     ServeCatalogueQuery(req, res, catalogue_);
   };
-  pages_[{"POST", ripper + "audio_fonction_ripper_upl.php"}] = [this](auto& req, auto& res) {
-    ServeTrackUpload(req, res, catalogue_, files_);
-  };
-  pages_[{"POST", ripper + "audio_fonction_ripper_jaquette_upl.php"}] = [this](auto& req,
-                                                                              auto& res) {
-    ServeCoverUpload(req, res, catalogue_, files_);
-  };
   const std::string backoffice = "/quavermill_backoffice/";
   const Page editor = [this](auto& req, auto& res) { ServeAlbumEditor(req, res, catalogue_); };
   pages_[{"GET", backoffice + "audio_edit_album.php"}] = editor;
@@ -66,12 +88,19 @@ Site::Site(const Options& options)
 
 void Site::Install(RawServer& server) {
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    Handle(req, res);
+    Handle(req, res, req.body.size(), [&] { ServePage(req, res); });
+  };
+  const auto upload = [this](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) {
+    HandleUpload(req, res, reader);
   };
   server.Get(".*", handler);
+  server.Post(ExactPathPattern(kTrackUploadPath), upload);
+  server.Post(ExactPathPattern(kCoverUploadPath), upload);
   server.Post(".*", handler);
   server.Delete(".*", handler);
   server.set_payload_max_length(options_.max_body);
+  server.set_body_limit([this](const httplib::Request& req) { return BodyLimit(req); });
   // SO_REUSEADDR only: the library would also set SO_REUSEPORT, which lets a
   // second server share a busy port instead of failing to start.
   server.set_socket_options([](socket_t sock) {
@@ -85,11 +114,53 @@ void Site::Install(RawServer& server) {
   });
 }
 
-void Site::Handle(const httplib::Request& req, httplib::Response& res) {
+size_t Site::BodyLimit(const httplib::Request& req) const {
+  return IsUploadPath(req.path) ? options_.max_body : std::min(options_.max_body, kMaxHeldBody);
+}
+
+void Site::HandleUpload(const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& reader) {
+  try {
+    bool too_large = false;
+    const std::optional<FileStore::Staged> staged = ReceiveUpload(reader, too_large);
+    if (too_large) return ReplyUtf8(res, "Payload too large\n", "text/plain", 413);
+    // A body that could not be read: the library has set the status to answer.
+    if (!staged) return;
+    const MappedFile body(staged->path());
+    Handle(req, res, body.bytes().size(), [&] {
+      if (req.path == kTrackUploadPath)
+        ServeTrackUpload(body, res, catalogue_, files_);
+      else
+        ServeCoverUpload(body, res, catalogue_, files_);
+    });
+  } catch (const std::exception& e) {
+    ReplyServerError(req, res, e);
+  }
+}
+
+std::optional<FileStore::Staged> Site::ReceiveUpload(const httplib::ContentReader& reader,
+                                                     bool& too_large) const {
+  RawServer::Exchange::ReadBody& logged = RawServer::Current().read_body.emplace();
+  return files_.StageStream([&](const FileStore::Sink& sink) {
+    return reader([&](const char* data, size_t size) {
+      // A chunked body or one that ends with the connection has no length to check.
+      if (size > options_.max_body - logged.size) {
+        too_large = true;
+        return false;
+      }
+      logged.size += size;
+      if (logged.start.size() < kMaxLoggedUploadBytes)
+        logged.start.append(data, std::min(size, kMaxLoggedUploadBytes - logged.start.size()));
+      return sink({data, size});
+    });
+  });
+}
+
+void Site::Handle(const httplib::Request& req, httplib::Response& res, size_t body_size,
+                  const std::function<void()>& serve) {
   // The library checks only an announced length; a chunked body or one that
   // ends with the connection is measured here.
-  if (req.body.size() > options_.max_body)
-    return ReplyUtf8(res, "Payload too large\n", "text/plain", 413);
+  if (body_size > BodyLimit(req)) return ReplyUtf8(res, "Payload too large\n", "text/plain", 413);
   try {
     if (IsTestPath(req.path)) return ServeTestApi(req, res, faults_, log_, catalogue_);
     switch (faults_.Next()) {
@@ -99,14 +170,12 @@ void Site::Handle(const httplib::Request& req, httplib::Response& res) {
       case Faults::Action::kFail:
         return ReplyUtf8(res, "Injected failure\n", "text/plain", 500);
       case Faults::Action::kServe:
-        return ServePage(req, res);
+        return serve();
     }
   } catch (const Refusal& e) {
     ReplyCatalogueText(res, e.what());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "qm_refserver: %s %s: %s\n", req.method.c_str(), req.target.c_str(),
-                 e.what());
-    ReplyCatalogueText(res, std::string("Erreur du serveur : ") + e.what(), 500);
+    ReplyServerError(req, res, e);
   }
 }
 
@@ -119,8 +188,9 @@ void Site::ServePage(const httplib::Request& req, httplib::Response& res) {
   if (method == "GET" && req.path.starts_with(kAccurateRipPathPrefix))
     return ServeFolderFile(req, res, kAccurateRipPathPrefix, options_.accuraterip_dir);
   if (method == "GET" && musicbrainz_.Serve(req, res)) return;
-  for (const auto& [key, unused] : pages_)
-    if (key.second == req.path) return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
+  const auto has_page = [&](const auto& page) { return page.first.second == req.path; };
+  if (IsUploadPath(req.path) || std::any_of(pages_.begin(), pages_.end(), has_page))
+    return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
   ReplyUtf8(res, "Not found\n", "text/plain", 404);
 }
 
@@ -135,7 +205,9 @@ void Site::Record(const httplib::Request& req, const httplib::Response& res) {
   for (const auto& [name, value] : exchange.headers) record.headers.emplace_back(name, value);
   std::fprintf(stderr, "qm_refserver: %s %s -> %d\n", req.method.c_str(), req.target.c_str(),
                record.status);
-  log_.Add(std::move(record), req.body);
+  if (!exchange.read_body) return log_.Add(std::move(record), req.body);
+  record.full_body_length = exchange.read_body->size;
+  log_.Add(std::move(record), exchange.read_body->start);
 }
 
 }  // namespace qm::refserver

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,7 +41,20 @@ class Site {
  private:
   using Page = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-  void Handle(const httplib::Request& req, httplib::Response& res);
+  // The largest body the request may bring: uploads are received into files,
+  // every other body is held in memory.
+  size_t BodyLimit(const httplib::Request& req) const;
+  // An upload: its body is written to a staged file as it arrives, then answered.
+  void HandleUpload(const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& reader);
+  // Writes the body to a staged file, keeping its start for the log; nullopt
+  // when it could not be read whole or went past the limit (too_large set).
+  std::optional<FileStore::Staged> ReceiveUpload(const httplib::ContentReader& reader,
+                                                 bool& too_large) const;
+  // Answers a request whose body has been received: the test paths, the
+  // injected faults, or `serve`.
+  void Handle(const httplib::Request& req, httplib::Response& res, size_t body_size,
+              const std::function<void()>& serve);
   void ServePage(const httplib::Request& req, httplib::Response& res);
   void Record(const httplib::Request& req, const httplib::Response& res);
 

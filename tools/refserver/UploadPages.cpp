@@ -13,17 +13,22 @@ namespace {
 
 constexpr int kMaxTrackNumber = 999;
 
+// The extensions kept on stored files; any other becomes the first one.
+const std::initializer_list<std::string_view> kTrackExtensions = {"mp3"};
+const std::initializer_list<std::string_view> kCoverExtensions = {"jpg", "jpeg", "png", "gif",
+                                                                  "bmp"};
+
 class UploadForm {
  public:
-  // Keeps views into the request's body, which must outlive the form.
-  explicit UploadForm(const httplib::Request& req) {
+  // Keeps views into the body, which must outlive the form.
+  explicit UploadForm(std::string_view body) {
     const auto& headers = RawServer::Current().headers;
     const auto type = headers.find("Content-Type");
     const auto boundary =
         type == headers.end() ? std::nullopt : MultipartBoundary(type->second);
     if (!boundary) throw Refusal("Requête mal formée : ce n'est pas un formulaire multipart");
     try {
-      parts_ = ParseMultipart(req.body, *boundary);
+      parts_ = ParseMultipart(body, *boundary);
     } catch (const MalformedForm& e) {
       throw Refusal(std::string("Requête mal formée : ") + e.what());
     }
@@ -83,27 +88,35 @@ std::string TrackTitle(std::string_view encoded) {
   return title;
 }
 
+// Copies the file part out of the body's file rather than through the mapping,
+// whose pages are let go first: a large upload then holds its pages only while
+// it is parsed.
+FileStore::Staged StagePart(const MappedFile& body, std::string_view part, const FileStore& files) {
+  body.ReleasePages();
+  return files.StageCopy(body.path(), body.OffsetOf(part), part.size());
+}
+
 }  // namespace
 
-void ServeTrackUpload(const httplib::Request& req, httplib::Response& res, Catalogue& catalogue,
+void ServeTrackUpload(const MappedFile& body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files) {
-  const UploadForm form(req);
+  const UploadForm form(body.bytes());
   const int64_t key = form.AlbumKey(catalogue);
   const int num = TrackNumber(form.Field("num_piste").data);
   const std::string title = TrackTitle(form.Field("filename").data);
   const FormPart& file = form.File();
-  FileStore::Staged staged = files.Stage(file.data);
-  catalogue.AddTrack(key, num, title, staged, SafeExtension(*file.filename));
+  FileStore::Staged staged = StagePart(body, file.data, files);
+  catalogue.AddTrack(key, num, title, staged, StoredExtension(*file.filename, kTrackExtensions));
   ReplyCatalogueText(res, "1");
 }
 
-void ServeCoverUpload(const httplib::Request& req, httplib::Response& res, Catalogue& catalogue,
+void ServeCoverUpload(const MappedFile& body, httplib::Response& res, Catalogue& catalogue,
                       const FileStore& files) {
-  const UploadForm form(req);
+  const UploadForm form(body.bytes());
   const int64_t key = form.AlbumKey(catalogue);
   const FormPart& file = form.File();
-  FileStore::Staged staged = files.Stage(file.data);
-  catalogue.SetCover(key, staged, SafeExtension(*file.filename));
+  FileStore::Staged staged = StagePart(body, file.data, files);
+  catalogue.SetCover(key, staged, StoredExtension(*file.filename, kCoverExtensions));
   ReplyCatalogueText(res, "1");
 }
 

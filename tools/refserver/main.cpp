@@ -2,7 +2,8 @@
 //
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
 //                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
-//                [--musicbrainz DIR] [--mb-spacing-ms N]
+//                [--musicbrainz DIR] [--mb-spacing-ms N] [--head-timeout-ms N]
+//                [--min-body-rate N] [--body-grace-ms N]
 //
 // Options are described in Options.h and by --help. The first line of standard
 // output is the port the server listens on, alone, flushed at once (with
@@ -34,6 +35,14 @@ sigset_t StopSignals() {
   return set;
 }
 
+qm::refserver::RawServer::Limits LimitsOf(const Options& options) {
+  qm::refserver::RawServer::Limits limits;
+  limits.head_timeout = std::chrono::milliseconds(options.head_timeout_ms);
+  limits.min_body_rate = static_cast<size_t>(options.min_body_rate);
+  limits.body_grace = std::chrono::milliseconds(options.body_grace_ms);
+  return limits;
+}
+
 int Bind(qm::refserver::RawServer& server, const Options& options) {
   if (options.port == 0) return server.bind_to_any_port(options.host);
   return server.bind_to_port(options.host, options.port) ? options.port : -1;
@@ -41,7 +50,7 @@ int Bind(qm::refserver::RawServer& server, const Options& options) {
 
 int Serve(const Options& options) {
   qm::refserver::Site site(options);
-  qm::refserver::RawServer server;
+  qm::refserver::RawServer server(LimitsOf(options));
   site.Install(server);
   const int port = Bind(server, options);
   if (port <= 0) {

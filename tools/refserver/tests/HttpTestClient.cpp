@@ -9,6 +9,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -22,8 +24,8 @@ size_t Collect(char* data, size_t size, size_t count, void* sink) {
   return size * count;
 }
 
-HttpReply Perform(const std::string& url, const std::string* content_type,
-                  const std::string* body) {
+HttpReply Perform(const std::string& url, const std::string* content_type, const std::string* body,
+                  std::chrono::seconds timeout) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   HttpReply reply;
   curl_slist* headers = nullptr;
@@ -31,7 +33,7 @@ HttpReply Perform(const std::string& url, const std::string* content_type,
   curl_easy_setopt(curl.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeout.count()));
   if (body) {
     const std::string header = "Content-Type: " + *content_type;
     headers = curl_slist_append(headers, header.c_str());
@@ -66,11 +68,13 @@ int ConnectLoopback(int port) {
 
 }  // namespace
 
-HttpReply HttpGet(const std::string& url) { return Perform(url, nullptr, nullptr); }
+HttpReply HttpGet(const std::string& url, std::chrono::seconds timeout) {
+  return Perform(url, nullptr, nullptr, timeout);
+}
 
 HttpReply HttpPost(const std::string& url, const std::string& content_type,
                    const std::string& body) {
-  return Perform(url, &content_type, &body);
+  return Perform(url, &content_type, &body, std::chrono::seconds(60));
 }
 
 HttpReply HttpPostForm(const std::string& url, const std::string& urlencoded_body) {
@@ -108,6 +112,31 @@ size_t SendUntilRefused(int port, const std::string& start, const std::string& f
   }
   close(fd);
   return sent;
+}
+
+RawConnection::RawConnection(int port) : fd_(ConnectLoopback(port)) {}
+
+RawConnection::~RawConnection() { close(fd_); }
+
+bool RawConnection::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool RawConnection::ClosedByServer(std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) return false;
+    char buffer[4096];
+    if (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;
+  }
 }
 
 }  // namespace qm::refserver::test

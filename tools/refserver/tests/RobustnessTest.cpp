@@ -114,6 +114,44 @@ TEST(RobustnessTest, AHeadThatNeverEndsIsCutOff) {
         << c.what;
 }
 
+TEST(RobustnessTest, AnAmbiguousBodyLengthIsRefusedBeforeAnyPageAndLogged) {
+  RefServer server({.seed = "album A\n"});
+  const std::string body = MultipartBody(
+      {{"id_album", "1"}, {"num_piste", "1"}, {"filename", "T"}, {"file", "data", "t.mp3"}});
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  const std::string upload = std::string(
+                                 "POST /application/ripper/audio_fonction_ripper_upl.php "
+                                 "HTTP/1.1\r\nHost: a\r\nContent-Type: ") +
+                             kMultipartType + "\r\n";
+  const std::string search =
+      "GET /application/ripper/audio_fonction_ripper.php?op=trouver_album&nom=a HTTP/1.0\r\n";
+  const struct {
+    const char* what;
+    std::string request;
+  } cases[] = {
+      {"two lengths", upload + length + length + "\r\n" + body},
+      {"two different lengths", upload + length + "Content-Length: 5\r\n\r\n" + body},
+      {"length and chunked", upload + length + "Transfer-Encoding: chunked\r\n\r\n" + body},
+      {"chunked and length", upload + "Transfer-Encoding: chunked\r\n" + length + "\r\n" + body},
+      {"length not a number",
+       upload + "Content-Length: +" + std::to_string(body.size()) + "\r\n\r\n" + body},
+      {"a coding other than chunked", upload + "Transfer-Encoding: gzip, chunked\r\n\r\n" + body},
+      {"a search with two empty lengths",
+       search + "Content-Length: 0\r\nContent-Length: 0\r\n\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StatusLine(RawExchange(server.port(), c.request)), "HTTP/1.1 400 Bad Request")
+        << c.what;
+  EXPECT_EQ(server.CatalogueXml().find("<piste"), std::string::npos);
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), std::size(cases));
+  for (const auto& r : log) EXPECT_EQ(r.status, 400) << r.target;
+  EXPECT_EQ(log.back().method, "GET");
+
+  // The same upload with one length is taken.
+  EXPECT_TRUE(RawExchange(server.port(), upload + length + "\r\n" + body).ends_with("\r\n\r\n1"));
+}
+
 TEST(RobustnessTest, ACompressedBodyIsKeptAsSentNotInflated) {
   RefServer server({.seed = "album A\n"});
   const std::string plain = MultipartBody({{"id_album", "1"},

@@ -1,6 +1,7 @@
 // The upload pages over loopback: stored files, track counts, refusals, restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/RefServer.h"
@@ -98,6 +99,68 @@ TEST(UploadTest, CoverIsStoredAndReplaced) {
             std::string::npos);
 }
 
+TEST(UploadTest, StoredFilesKeepOnlyTheExtensionsTheCatalogueStores) {
+  RefServer server({.seed = kSeed});
+  const struct {
+    bool cover;
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {false, "Track03.mp3", ".mp3"},  {false, "TRACK03.MP3", ".mp3"},
+      {false, "shell.php", ".mp3"},    {false, "setup.exe", ".mp3"},
+      {false, "no extension", ".mp3"}, {false, "trailing.", ".mp3"},
+      {false, "cover.jpg", ".mp3"},    {false, "a.mp3.php", ".mp3"},
+      {true, "jaquette.jpg", ".jpg"},  {true, "scan.JPEG", ".jpeg"},
+      {true, "scan.png", ".png"},      {true, "scan.gif", ".gif"},
+      {true, "scan.bmp", ".bmp"},      {true, "scan.php", ".jpg"},
+      {true, "scan.exe", ".jpg"},      {true, "scan", ".jpg"},
+      {true, "scan.jpg.html", ".jpg"}, {true, "track.mp3", ".jpg"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Field> fields =
+        c.cover ? std::vector<Field>{{"id_album", "77"}, {"file", "bytes", c.name}}
+                : std::vector<Field>{{"id_album", "77"},
+                                     {"num_piste", "1"},
+                                     {"filename", "T"},
+                                     {"file", "bytes", c.name}};
+    ASSERT_EQ(HttpPost(c.cover ? CoverUploadUrl(server) : TrackUploadUrl(server), kMultipartType,
+                       MultipartBody(fields))
+                  .body,
+              "1")
+        << c.name;
+    const std::vector<fs::path> files = StoredFiles(server);
+    const auto stored = std::find_if(files.begin(), files.end(), [&](const fs::path& f) {
+      return f.filename().string().starts_with(c.cover ? "jaquette" : "piste");
+    });
+    ASSERT_NE(stored, files.end()) << c.name;
+    EXPECT_EQ(stored->extension(), c.stored) << c.name;
+  }
+}
+
+TEST(UploadTest, ALargeUploadIsStoredWholeWhileTheLogKeepsOnlyItsStart) {
+  RefServer server({.seed = kSeed});
+  std::string bytes(3 << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 / 5);
+  const std::string body = MultipartBody(TrackFields("3", "Long", bytes));
+  EXPECT_EQ(HttpPost(TrackUploadUrl(server), kMultipartType, body).body, "1");
+  const std::vector<fs::path> files = StoredFiles(server);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(ReadFile(files[0]) == bytes);
+
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].full_body_length, body.size());
+  EXPECT_EQ(log[0].body.size(), size_t{1} << 20);
+  EXPECT_TRUE(body.starts_with(log[0].body));
+
+  // A body of that size for a page that takes a form is refused.
+  const HttpReply form =
+      HttpPostForm(server.BaseUrl() + "/quavermill_backoffice/audio_edit_album.php",
+                   "nom_album=" + std::string(2 << 20, 'a'));
+  EXPECT_TRUE(!form.answered || form.status == 400 || form.status == 413) << form.status;
+  EXPECT_EQ(server.CatalogueXml().find(std::string(1000, 'a')), std::string::npos);
+}
+
 TEST(UploadTest, MalformedOrMisdirectedUploadIsRefusedAndNothingIsStored) {
   RefServer server({.seed = kSeed});
   const std::string good = MultipartBody(TrackFields("3", "Titre", "data"));
@@ -171,6 +234,43 @@ TEST(UploadTest, RestartKeepsAlbumsTracksAndFilesAndIgnoresTheSeed) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ReadFile(files[0]), "bytes of three");
   EXPECT_NE(second.CatalogueXml().find("id_album=\"77\" disponible=\"1\""), std::string::npos);
+}
+
+TEST(UploadTest, FilesNoRecordRefersToAreRemovedAtStartAndRecordedOnesKept) {
+  qm::test::TempDir data;
+  {
+    RefServer first({.data_dir = data.path(), .seed = kSeed});
+    ASSERT_EQ(PostTrack(first, TrackFields("3", "Trois", "bytes of three")).body, "1");
+    ASSERT_EQ(HttpPost(CoverUploadUrl(first), kMultipartType,
+                       MultipartBody({{"id_album", "77"}, {"file", "picture", "jaquette.jpg"}}))
+                  .body,
+              "1");
+    EXPECT_EQ(first.Stop(), 0);
+  }
+  std::vector<fs::path> recorded;
+  for (const auto& e : fs::recursive_directory_iterator(data.path() / "albums"))
+    if (e.is_regular_file()) recorded.push_back(e.path());
+  ASSERT_EQ(recorded.size(), 2u);
+  // What a stop leaves: a stored file not yet recorded, a replaced one not yet
+  // removed, in the album's folder, in another folder and deeper down.
+  const fs::path album = recorded[0].parent_path();
+  const std::vector<fs::path> orphans = {
+      album / "piste-003-0123456789abcdef.mp3", album / "jaquette-fedcba9876543210.jpg",
+      data.path() / "albums" / "999" / "piste-001-00.mp3", album / "deeper" / "piste-002-11.mp3"};
+  for (const fs::path& orphan : orphans) {
+    fs::create_directories(orphan.parent_path());
+    qm::test::WriteFile(orphan, "orphan");
+  }
+
+  RefServer second({.data_dir = data.path()});
+  for (const fs::path& orphan : orphans) EXPECT_FALSE(fs::exists(orphan)) << orphan;
+  std::vector<fs::path> kept = StoredFiles(second);
+  std::sort(kept.begin(), kept.end());
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(kept, recorded);
+  const std::string xml = second.CatalogueXml();
+  for (const fs::path& file : recorded)
+    EXPECT_NE(xml.find("\"" + fs::relative(file, data.path()).string() + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ namespace {
 
 constexpr std::string_view kBegin = "LYRICSBEGIN";
 constexpr std::string_view kEnd = "LYRICS200";
-constexpr int64_t kEndOffset = 137;   // "LYRICS200" before a following ID3v1 tag
-constexpr int64_t kSizeOffset = 143;  // the 6-digit block size before it
+constexpr int64_t kSizeOffset = 143;  // the 6-digit block size, before "LYRICS200" and an ID3v1 tag
 constexpr size_t kMaxFieldSize = 99999;
 constexpr size_t kMaxBlockSize = 999999;
 

@@ -77,41 +77,7 @@ void Mutate(Bytes& bytes, std::mt19937& rng) {
   }
 }
 
-void CheckOne(const Bytes& input) {
-  TID3v2Tag tag;
-  const int32_t rc = LoadBytes(tag, input);
-  ASSERT_TRUE(rc == 0 || rc == 1 || rc == 8 || rc == 65535) << rc;
-  // Bodies come from the input; only a version 2.2 picture grows, by its
-  // description turning into UTF-16 and its format into a MIME type.
-  for (const auto& f : tag.Frames) ASSERT_LE(f->Stream.Size(), static_cast<int64_t>(2 * input.size() + 16));
-  if (rc != 0) return;
-  // Work on copies of the frames: every operation must cope with any body.
-  for (const auto& f : tag.Frames) {
-    TID3v2Frame copy;
-    copy.Assign(f.get());
-    copy.DeCompress();
-    copy.RemoveUnsynchronisation();
-    copy.ApplyUnsynchronisation();
-  }
-  tag.CalculateTagCRC32();
-  RunGetters(tag);
-  int32_t saved_rc = -1;
-  const Bytes saved = SaveBytes(tag, 16, &saved_rc);
-  // A frame holding data under an identifier that cannot be written (an
-  // unknown version 2.2 one) makes the save refuse rather than drop it.
-  const bool unwritable = std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& f) {
-    return !ValidFrameID(f->ID) && f->Stream.Size() > 0;
-  });
-  if (unwritable) {
-    ASSERT_EQ(saved_rc, ID3v2Result::NotSupportedVersion);
-    ASSERT_TRUE(saved.empty());
-    return;
-  }
-  ASSERT_EQ(saved_rc, 0);
-  TID3v2Tag again;
-  ASSERT_EQ(LoadBytes(again, saved), 0);
-  ASSERT_EQ(WrittenFrames(again), WrittenFrames(tag));
-}
+void CheckOne(const Bytes& input) { ASSERT_EQ(LoadSaveLoadFault(input), ""); }
 
 TEST(ID3v2Fuzz, MutatedTagsLoadAndSaveConsistently) {
   std::mt19937 rng(20261211);

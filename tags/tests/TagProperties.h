@@ -1,7 +1,9 @@
 // What any loaded tag must allow, shared by the tag tests and the fuzz target:
-// every getter on every frame, and the frames a save writes.
+// every getter on every frame, and a save that loads back to the same frames.
 #pragma once
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,50 @@ inline void RunGetters(TID3v2Tag& tag) {
     tag.GetSampleCache(i, true, version, channels);
     tag.Frames[i]->Assign(&copy);  // the cache getter changes its frame; keep the loaded body
   }
+}
+
+// Loads `input` and checks what any input must give: a known result, bodies no
+// larger than the input allows, every frame operation and getter coping with every
+// body, and a save that loads back to the same frames. Returns what broke; empty
+// when nothing did.
+inline std::string LoadSaveLoadFault(const Bytes& input) {
+  TID3v2Tag tag;
+  const int32_t loaded = LoadBytes(tag, input);
+  if (loaded != ID3v2Result::Success && loaded != ID3v2Result::NoTagFound &&
+      loaded != ID3v2Result::NotSupportedVersion && loaded != ID3v2Result::UnknownError) {
+    return "load gave " + std::to_string(loaded);
+  }
+  // Bodies come from the input; only a version 2.2 picture grows, by its
+  // description turning into UTF-16 and its format into a MIME type.
+  for (const auto& f : tag.Frames) {
+    if (f->Stream.Size() > static_cast<int64_t>(2 * input.size() + 16)) return "a body larger than the input";
+  }
+  if (loaded != ID3v2Result::Success) return "";
+  // Work on copies of the frames: every operation must cope with any body.
+  for (const auto& f : tag.Frames) {
+    TID3v2Frame copy;
+    copy.Assign(f.get());
+    copy.DeCompress();
+    copy.RemoveUnsynchronisation();
+    copy.ApplyUnsynchronisation();
+  }
+  tag.CalculateTagCRC32();
+  RunGetters(tag);
+  int32_t saved_result = -1;
+  const Bytes saved = SaveBytes(tag, 16, &saved_result);
+  // A frame holding data under an identifier that cannot be written (an
+  // unknown version 2.2 one) makes the save refuse rather than drop it.
+  const bool unwritable = std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& f) {
+    return !ValidFrameID(f->ID) && f->Stream.Size() > 0;
+  });
+  if (unwritable) {
+    return saved_result == ID3v2Result::NotSupportedVersion && saved.empty() ? "" : "an unwritable frame saved";
+  }
+  if (saved_result != ID3v2Result::Success) return "save gave " + std::to_string(saved_result);
+  TID3v2Tag again;
+  if (LoadBytes(again, saved) != ID3v2Result::Success) return "the saved tag does not load";
+  if (WrittenFrames(again) != WrittenFrames(tag)) return "the saved tag loads with other frames";
+  return "";
 }
 
 }  // namespace qm::tags::test

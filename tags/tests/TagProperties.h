@@ -65,9 +65,10 @@ inline std::string LoadSaveLoadFault(const Bytes& input) {
     return "load gave " + std::to_string(loaded);
   }
   // Bodies come from the input; only a version 2.2 picture grows, by its
-  // description turning into UTF-16 and its format into a MIME type.
+  // description turning into UTF-16 and its format into a MIME type, and in an
+  // unsynchronised tag a 0xFF character then takes three bytes (FF 00 00).
   for (const auto& f : tag.Frames) {
-    if (f->Stream.Size() > static_cast<int64_t>(2 * input.size() + 16)) return "a body larger than the input";
+    if (f->Stream.Size() > static_cast<int64_t>(3 * input.size() + 16)) return "a body larger than the input";
   }
   if (loaded != ID3v2Result::Success) return "";
   // Work on copies of the frames: every operation must cope with any body.

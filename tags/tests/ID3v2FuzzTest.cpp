@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tags/ID3v1Tag.h"
+#include "tags/tests/TagProperties.h"
 #include "tags/tests/TagTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,82 +77,7 @@ void Mutate(Bytes& bytes, std::mt19937& rng) {
   }
 }
 
-std::vector<std::pair<TFrameID, Bytes>> WrittenFrames(const TID3v2Tag& tag) {
-  std::vector<std::pair<TFrameID, Bytes>> out;
-  for (const auto& f : tag.Frames) {
-    if (ValidFrameID(f->ID) && f->Stream.Size() > 0) out.emplace_back(f->ID, Body(*f));
-  }
-  return out;
-}
-
-// Every getter on every frame, whatever its identifier: none may read past a body.
-void RunGetters(TID3v2Tag& tag) {
-  for (int32_t i = 0; i < tag.FrameCount; ++i) {
-    TStringList list;
-    TLanguageID language{};
-    std::u16string a, b;
-    int32_t type = 0, channels = 0;
-    uint8_t rating = 0, version = 0;
-    uint32_t counter = 0, colour = 0;
-    TMemoryStream picture;
-    tag.GetUnicodeText(i, false);
-    tag.GetUnicodeText(i, true);
-    tag.GetUnicodeTextMultiple(i, list);
-    tag.GetUnicodeContent(i, language, a);
-    tag.GetUnicodeCoverPictureStream(i, picture, a, b, type);
-    tag.GetURL(i);
-    tag.GetUnicodeUserDefinedURLLink(i, a);
-    tag.GetUnicodeUserDefinedTextInformationMultiple(i, a, list);
-    tag.GetUFID(i, a);
-    tag.GetPopularimeter(i, a, rating, counter);
-    tag.GetPlayCount(i);
-    tag.GetTime(i);
-    tag.GetUnicodeListFrame(i, list);
-    tag.GetSEBR(i);
-    tag.GetSEFC(i);
-    tag.GetAlbumColors(i, counter, colour);
-    TID3v2Frame copy;
-    copy.Assign(tag.Frames[i].get());
-    tag.GetSampleCache(i, true, version, channels);
-    tag.Frames[i]->Assign(&copy);  // the cache getter changes its frame; keep the loaded body
-  }
-}
-
-void CheckOne(const Bytes& input) {
-  TID3v2Tag tag;
-  const int32_t rc = LoadBytes(tag, input);
-  ASSERT_TRUE(rc == 0 || rc == 1 || rc == 8 || rc == 65535) << rc;
-  // Bodies come from the input; only a version 2.2 picture grows, by its
-  // description turning into UTF-16 and its format into a MIME type.
-  for (const auto& f : tag.Frames) ASSERT_LE(f->Stream.Size(), static_cast<int64_t>(2 * input.size() + 16));
-  if (rc != 0) return;
-  // Work on copies of the frames: every operation must cope with any body.
-  for (const auto& f : tag.Frames) {
-    TID3v2Frame copy;
-    copy.Assign(f.get());
-    copy.DeCompress();
-    copy.RemoveUnsynchronisation();
-    copy.ApplyUnsynchronisation();
-  }
-  tag.CalculateTagCRC32();
-  RunGetters(tag);
-  int32_t saved_rc = -1;
-  const Bytes saved = SaveBytes(tag, 16, &saved_rc);
-  // A frame holding data under an identifier that cannot be written (an
-  // unknown version 2.2 one) makes the save refuse rather than drop it.
-  const bool unwritable = std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& f) {
-    return !ValidFrameID(f->ID) && f->Stream.Size() > 0;
-  });
-  if (unwritable) {
-    ASSERT_EQ(saved_rc, ID3v2Result::NotSupportedVersion);
-    ASSERT_TRUE(saved.empty());
-    return;
-  }
-  ASSERT_EQ(saved_rc, 0);
-  TID3v2Tag again;
-  ASSERT_EQ(LoadBytes(again, saved), 0);
-  ASSERT_EQ(WrittenFrames(again), WrittenFrames(tag));
-}
+void CheckOne(const Bytes& input) { ASSERT_EQ(LoadSaveLoadFault(input), ""); }
 
 TEST(ID3v2Fuzz, MutatedTagsLoadAndSaveConsistently) {
   std::mt19937 rng(20261211);

@@ -1,0 +1,55 @@
+// AccurateRip database entries: an entry is read only when its pressings account for
+// every byte of it, so writing them back gives the entry again; and a track whose
+// checksum a pressing of its disc holds is found exact.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/accuraterip/AccurateRipEntry.h"
+#include "fuzz/FuzzCheck.h"
+
+using namespace qm::accuraterip;
+
+namespace {
+
+void PutLe32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift & 0xFF);
+}
+
+std::string Written(const std::vector<Pressing>& pressings) {
+  std::string out;
+  for (const Pressing& p : pressings) {
+    out += static_cast<char>(p.tracks.size());
+    PutLe32(out, p.id1);
+    PutLe32(out, p.id2);
+    PutLe32(out, p.cddb);
+    for (const TrackEntry& t : p.tracks) {
+      out += static_cast<char>(t.confidence);
+      PutLe32(out, t.crc);
+      PutLe32(out, t.offset_crc);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto pressings = LirePressages(bytes);
+  if (!pressings) return 0;
+  FUZZ_CHECK(Written(*pressings) == bytes);
+  // The disc of the first pressing, with the first track's checksum as both sums.
+  const Pressing& first = pressings->front();
+  FUZZ_CHECK(!first.tracks.empty());
+  const qm::platform::AccurateRipDiscId disc{static_cast<uint32_t>(first.tracks.size()), first.id1, first.id2, first.cddb};
+  for (size_t track = 0; track <= first.tracks.size(); ++track) {
+    const qm::platform::TrackChecksums sums{first.tracks.front().crc, first.tracks.front().crc};
+    const Verdict verdict = VerdictPiste(track, sums, disc, pressings);
+    FUZZ_CHECK(verdict.accord != Accord::kAbsente && verdict.accord != Accord::kNonCalculee);
+    if (track == 0) FUZZ_CHECK(verdict.accord == Accord::kExacte);
+    FUZZ_CHECK((verdict.accord == Accord::kExacte) == (verdict.version == 1 || verdict.version == 2));
+    FUZZ_CHECK(!verdict.Texte().empty());
+  }
+  return 0;
+}

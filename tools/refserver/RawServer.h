@@ -27,6 +27,12 @@ namespace qm::refserver {
 
 class HeadGate;
 
+// The body's first bytes, as many as the handler that read it keeps, and its size.
+struct ReadBody {
+  std::string start;
+  size_t size = 0;
+};
+
 class RawServer : public httplib::Server {
  public:
   static constexpr size_t kMaxHeadBytes = 64 * 1024;
@@ -45,11 +51,7 @@ class RawServer : public httplib::Server {
     httplib::Headers headers;  // as received, before any rewriting
     bool drop = false;         // set by a handler: close without replying
     // Set by a handler that reads the body itself rather than have it held in
-    // Request::body: the body's first bytes, as many as it keeps, and its size.
-    struct ReadBody {
-      std::string start;
-      size_t size = 0;
-    };
+    // Request::body.
     std::optional<ReadBody> read_body;
   };
 

@@ -140,7 +140,7 @@ void Site::HandleUpload(const httplib::Request& req, httplib::Response& res,
 
 std::optional<FileStore::Staged> Site::ReceiveUpload(const httplib::ContentReader& reader,
                                                      bool& too_large) const {
-  RawServer::Exchange::ReadBody& logged = RawServer::Current().read_body.emplace();
+  ReadBody& logged = RawServer::Current().read_body.emplace();
   return files_.StageStream([&](const FileStore::Sink& sink) {
     return reader([&](const char* data, size_t size) {
       // A chunked body or one that ends with the connection has no length to check.

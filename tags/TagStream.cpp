@@ -86,7 +86,6 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path
   switch (access) {
     case TFileAccess::Read: flags |= O_RDONLY; break;
     case TFileAccess::ReadWrite: flags |= O_RDWR; break;
-    case TFileAccess::Create: flags |= O_RDWR | O_CREAT; break;
     case TFileAccess::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
   const int fd = open(path.c_str(), flags, 0666);
@@ -95,11 +94,7 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path
                    : share == TFileShare::DenyWrite ? LOCK_SH
                                                     : 0;
   struct stat st {};
-  // A created file is emptied only once the lock is held, so that a refused
-  // open never destroys another opener's content.
-  if ((lock != 0 && flock(fd, lock | LOCK_NB) != 0) ||
-      (access == TFileAccess::Create && ftruncate(fd, 0) != 0) || fstat(fd, &st) != 0 ||
-      !S_ISREG(st.st_mode)) {
+  if ((lock != 0 && flock(fd, lock | LOCK_NB) != 0) || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return nullptr;
   }

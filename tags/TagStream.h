@@ -69,7 +69,7 @@ class TMemoryStream final : public TStream {
 
 // How a file is opened. CreateNew fails when a file of that name exists, so
 // that it never touches a file somebody else made.
-enum class TFileAccess { Read, ReadWrite, Create, CreateNew };
+enum class TFileAccess { Read, ReadWrite, CreateNew };
 
 // What other opens of this program may do meanwhile. Every open takes an
 // advisory flock: DenyWrite a shared lock, Exclusive an exclusive lock, so an
@@ -83,8 +83,8 @@ class TFileStream final : public TStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  // Opens (Create: creates or empties; CreateNew: creates) the file; nullptr
-  // when it cannot be opened or the lock is held elsewhere.
+  // Opens (CreateNew: creates) the file; nullptr when it cannot be opened or
+  // the lock is held elsewhere.
   static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, TFileAccess access,
                                            TFileShare share);
 

@@ -58,10 +58,30 @@ void SyncFolder(const std::filesystem::path& folder) {
   close(fd);
 }
 
+// Removes the temporary files that saves of `target` killed before their end
+// left behind: those no living save holds locked. Other files are never touched.
+void RemoveAbandoned(const std::filesystem::path& target) {
+  try {
+    const std::string prefix = Prefix(target);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(target), error)) {
+      if (!IsReplacementName(entry.path().filename().string(), prefix)) continue;
+      // The lock is free only when no save is writing the file any more.
+      auto abandoned = TFileStream::Open(entry.path(), TFileAccess::Read, TFileShare::Exclusive);
+      if (!abandoned) continue;
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  } catch (const std::exception&) {
+    // A folder that cannot be listed keeps its leftovers; the save goes on.
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TFileReplacement> TFileReplacement::Begin(const std::filesystem::path& name) {
   const std::filesystem::path target = Resolved(name);
+  RemoveAbandoned(target);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const std::filesystem::path temporary = Folder(target) / RandomName(target);
     auto stream = TFileStream::Open(temporary, TFileAccess::CreateNew, TFileShare::Exclusive);
@@ -92,24 +112,6 @@ bool TFileReplacement::Commit() {
   committed_ = true;
   SyncFolder(Folder(target_));
   return true;
-}
-
-void RemoveAbandonedReplacements(const std::filesystem::path& name) {
-  try {
-    const std::filesystem::path target = Resolved(name);
-    const std::string prefix = Prefix(target);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder(target), error)) {
-      if (!IsReplacementName(entry.path().filename().string(), prefix)) continue;
-      // The lock is free only when no save is writing the file any more.
-      auto abandoned = TFileStream::Open(entry.path(), TFileAccess::Read, TFileShare::Exclusive);
-      if (!abandoned) continue;
-      std::error_code ignored;
-      std::filesystem::remove(entry.path(), ignored);
-    }
-  } catch (const std::exception&) {
-    // A folder that cannot be listed keeps its leftovers; the save goes on.
-  }
 }
 
 }  // namespace qm::tags

@@ -15,7 +15,9 @@ class TFileReplacement {
   // Creates the temporary file beside `target` under a name no other file has
   // (".<name>.<random>.tagsave"), locked for as long as it is being written;
   // nullptr when none can be created there.
-  // When `target` is a symbolic link, the file it names is replaced.
+  // When `target` is a symbolic link, the file it names is replaced. The
+  // temporary files that saves of the same file killed before their end left
+  // behind (those no living save holds locked) are removed first.
   static std::unique_ptr<TFileReplacement> Begin(const std::filesystem::path& target);
 
   // Removes the temporary file unless it was committed.
@@ -39,9 +41,5 @@ class TFileReplacement {
   std::unique_ptr<TFileStream> stream_;
   bool committed_ = false;
 };
-
-// Removes the temporary files that saves of `target` killed before their end
-// left behind: those no living save holds locked. Other files are never touched.
-void RemoveAbandonedReplacements(const std::filesystem::path& target);
 
 }  // namespace qm::tags

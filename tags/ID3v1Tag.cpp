@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "common/TextCodec.h"
-#include "tags/FileReplacement.h"
 #include "tags/SafeFileSave.h"
 #include "tags/TailEditStream.h"
 
@@ -126,7 +125,6 @@ int32_t TID3v1Tag::SaveToFile(const std::filesystem::path& FileName, bool WriteL
     const bool exists = std::filesystem::exists(FileName, error);
     std::unique_ptr<TFileStream> file;
     if (exists) {
-      RemoveAbandonedReplacements(FileName);
       file = TFileStream::Open(FileName, TFileAccess::ReadWrite, TFileShare::DenyWrite);
       if (!file) return ID3v1Result::FileNotFound;
     }

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "tags/ContainerSave.h"
-#include "tags/FileReplacement.h"
 #include "tags/ID3v2Tag.h"
 
 namespace qm::tags {
@@ -80,7 +79,6 @@ int32_t TID3v2Tag::SaveToFile(const std::filesystem::path& FileName) {
       TMemoryStream nothing;
       return SaveToOpenFile({FileName, nothing, false, true});
     }
-    RemoveAbandonedReplacements(FileName);
     const bool exclusive = CanOpenExclusively(FileName);
     auto file = TFileStream::Open(FileName, TFileAccess::ReadWrite, TFileShare::DenyWrite);
     if (!file) return ID3v2Result::ErrorOpeningFile;
@@ -129,15 +127,14 @@ int32_t TID3v2Tag::SaveTagAt(const TSaveTarget& target, int64_t position, int64_
 
 int32_t TID3v2Tag::SaveWithTagChunk(const TSaveTarget& target, TContainer kind, int64_t newSize,
                                     int64_t oldSize) {
-  if (!target.exclusive) return ID3v2Result::FileLocked;
-  auto replacement = TFileReplacement::Begin(target.name);
-  if (!replacement) return ID3v2Result::ErrorWritingFile;
-  TFileStream& output = replacement->Stream();
-  const int32_t rc = oldSize > 0 ? GrowID3Chunk(target.content, output, kind, newSize, PaddingToWrite, oldSize)
-                                 : AddID3Chunk(target.content, output, kind, newSize, PaddingToWrite);
-  if (rc != ID3v2Result::Success) return rc;
-  if (const int32_t saved = SaveToStream(output, PaddingToWrite); saved != ID3v2Result::Success) return saved;
-  return replacement->Commit() ? ID3v2Result::Success : ID3v2Result::ErrorWritingFile;
+  int32_t rc = ID3v2Result::Success;
+  const TSaveResult result = ReplaceFile(target, [&](TFileStream& output) {
+    rc = oldSize > 0 ? GrowID3Chunk(target.content, output, kind, newSize, PaddingToWrite, oldSize)
+                     : AddID3Chunk(target.content, output, kind, newSize, PaddingToWrite);
+    if (rc == ID3v2Result::Success) rc = SaveToStream(output, PaddingToWrite);
+    return rc == ID3v2Result::Success;
+  });
+  return rc != ID3v2Result::Success ? rc : ResultCode(result, false);
 }
 
 }  // namespace qm::tags

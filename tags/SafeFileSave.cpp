@@ -79,17 +79,21 @@ bool TryInPlace(const TSaveTarget& target, int64_t from, int64_t to, std::span<c
 }
 
 TSaveResult Replace(const TSaveTarget& target, int64_t from, int64_t to, std::span<const uint8_t> bytes) {
-  if (!target.exclusive) return TSaveResult::Locked;
-  auto replacement = TFileReplacement::Begin(target.name);
-  if (!replacement) return TSaveResult::CannotCreate;
   TStream& content = target.content;
-  TFileStream& out = replacement->Stream();
-  const bool written = content.Seek(0) && out.CopyFrom(content, from) && out.Write(bytes.data(), bytes.size()) &&
-                       content.Seek(to) && out.CopyFrom(content, content.Size() - to);
-  return written && replacement->Commit() ? TSaveResult::Saved : TSaveResult::WriteFailed;
+  return ReplaceFile(target, [&](TFileStream& out) {
+    return content.Seek(0) && out.CopyFrom(content, from) && out.Write(bytes.data(), bytes.size()) &&
+           content.Seek(to) && out.CopyFrom(content, content.Size() - to);
+  });
 }
 
 }  // namespace
+
+TSaveResult ReplaceFile(const TSaveTarget& target, const std::function<bool(TFileStream&)>& write) {
+  if (!target.exclusive) return TSaveResult::Locked;
+  auto replacement = TFileReplacement::Begin(target.name);
+  if (!replacement) return TSaveResult::CannotCreate;
+  return write(replacement->Stream()) && replacement->Commit() ? TSaveResult::Saved : TSaveResult::WriteFailed;
+}
 
 TSaveResult SpliceFile(const TSaveTarget& target, int64_t from, int64_t to, std::span<const uint8_t> bytes) {
   if (from < 0 || to < from || to > target.content.Size()) return TSaveResult::WriteFailed;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 #include "tags/TagStream.h"
@@ -28,5 +29,10 @@ struct TSaveTarget {
 // Makes the bytes [from, to) of the file become `bytes`; the rest is kept.
 // A replacement of the whole file needs `exclusive` (Locked otherwise).
 TSaveResult SpliceFile(const TSaveTarget& target, int64_t from, int64_t to, std::span<const uint8_t> bytes);
+
+// Has `write` put the file's whole new content into a replacement beside the
+// file, then puts it in the file's place; WriteFailed when `write` returns
+// false. Needs `exclusive` (Locked otherwise).
+TSaveResult ReplaceFile(const TSaveTarget& target, const std::function<bool(TFileStream&)>& write);
 
 }  // namespace qm::tags

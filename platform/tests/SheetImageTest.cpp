@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ReadDamage.h"
 #include "platform/audio.h"
 #include "platform/audio/image/ImageSource.h"
 #include "platform/audio/image/SheetImage.h"
@@ -342,6 +343,122 @@ TEST_F(SheetLayoutTest, CueLayoutsCdrdaoMisreads) {
   const std::string padding(kSector - 400, '\0');
   EXPECT_TRUE(DiscBytes(Load(dir_ / "odd.cue")) ==
               Noise(375 * kSector + 400, 1) + padding + Noise(400 * kSector, 2));
+}
+
+// Every malformed sheet is refused, and the message names its line.
+TEST_F(SheetLayoutTest, MalformedSheetsAreRefusedNamingTheLine) {
+  test::WriteFile(dir_ / "disc.bin", Noise(300 * kSector, 1));
+  test::WriteFile(dir_ / "mono.wav", WavFile(Noise(300 * kSector, 2), 1));
+  test::WriteFile(dir_ / "fake.wav", "RIFF not really");
+  const std::string track = "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\n";
+  std::string hundred_tracks = "FILE \"disc.bin\" BINARY\n";
+  for (int t = 1; t <= 100; ++t) {
+    hundred_tracks += "TRACK " + std::to_string(t) + " AUDIO\nINDEX 01 00:0" + std::to_string(2 * t / 75) +
+                      ":" + std::to_string(2 * t % 75) + "\n";
+  }
+  const std::pair<std::string, std::string> cue_cases[] = {
+      {"FILE \"missing.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: no file missing.bin"},
+      {"FILE \"disc.bin\" AIFF\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: unsupported file type AIFF"},
+      {"FILE \"mono.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: mono.wav is not 16-bit stereo 44100 Hz PCM"},
+      {"FILE \"fake.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: fake.wav is no WAV file"},
+      {"FILE \"disc.bin BINARY\n", "line 1: unterminated quote"},
+      {"TRACK 01 AUDIO\n", "line 1: TRACK before any FILE"},
+      {track + "INDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:02:00\n", "line 4: track 3 out of sequence"},
+      {track + "INDEX 01 00:00:00\nTRACK 02 VIDEO\n", "line 4: malformed TRACK"},
+      {track + "INDEX 01 00:60:00\n", "line 3: malformed INDEX"},
+      {track + "INDEX 01 00:04:75\n", "line 3: malformed INDEX"},
+      {track + "INDEX 02 00:00:00\n", "line 3: INDEX 02 out of sequence"},
+      {track + "INDEX 01 00:00:00\nINDEX 03 00:01:00\n", "line 4: INDEX 03 out of sequence"},
+      {track + "INDEX 01 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n", "line 5: INDEX before the one above it"},
+      {track + "INDEX 01 00:05:00\n", "line 3: INDEX past the end of its FILE"},
+      {track + "INDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:04:00\n", "line 4: track 2: no sector from its index 1 on"},
+      {track + "INDEX 00 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n", "line 2: track 1 has no INDEX 01"},
+      {track + "INDEX 01 00:00:00\nPREGAP 00:02:00\n", "line 4: PREGAP after an INDEX"},
+      {track + "FLAGS DCP XYZ\nINDEX 01 00:00:00\n", "line 3: unknown flag XYZ"},
+      {track + "ISRC FR-Z03-98-00212\nINDEX 01 00:00:00\n", "line 3: malformed ISRC"},
+      {"CATALOG 12345\n" + track, "line 1: malformed CATALOG"},
+      {track + "POSTGAP 99:59:74\nINDEX 01 00:00:00\n", "line 4: the disc would last more than 100 minutes"},
+      {track + "INDEX 01 00:00:00\nWHATEVER\n", "line 4: unknown command WHATEVER"},
+      {hundred_tracks, "line 200: track 100 out of sequence"},
+      {"REM nothing\n", "line 1: no track"},
+  };
+  for (const auto& [sheet, message] : cue_cases) {
+    test::WriteFile(dir_ / "bad.cue", sheet);
+    const LoadedSheet loaded = LoadSheetImage((dir_ / "bad.cue").string());
+    EXPECT_FALSE(loaded.image.has_value()) << sheet;
+    EXPECT_EQ(loaded.error, "bad.cue: " + message) << sheet;
+  }
+  const std::pair<std::string, std::string> toc_cases[] = {
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:05:00\n", "line 3: past the end of disc.bin"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 00:05:00\n", "line 3: start past the end of disc.bin"},
+      {"CD_DA\nTRACK VIDEO\n", "line 2: unknown track mode VIDEO"},
+      {"CD_DA\nTRACK AUDIO\nFILE disc.bin 0\n", "line 3: expected the file name in quotes"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin 0\n", "line 3: unterminated string"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\nSTART 00:04:00\n", "line 2: track 1: no sector from its index 1 on"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\nPREGAP 00:01:00\n", "line 4: PREGAP after the track's data or START"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\nINDEX 00:04:00\n", "line 2: INDEX past the track's end"},
+      {"CD_DA\nTRACK AUDIO\nSILENCE 99:59:74\nSILENCE 00:00:02\n", "line 4: the disc would last more than 100 minutes"},
+      {"CD_DA\nTRACK AUDIO\nZERO 00:01:00\n", "line 3: ZERO in a track of the other kind"},
+      {"CD_DA\nTRACK MODE1\nFILE \"disc.bin\" 0\n", "line 3: FILE in a data track"},
+      {"CD_DA\nCD_TEXT { LANGUAGE_MAP { 0 : EN }\nLANGUAGE 0 { TITLE \"x\" }\n", "line 3: CD_TEXT block not closed"},
+      {"CD_DA\nCD_TEXT { LANGUAGE 9 { } }\nTRACK AUDIO\nFILE \"disc.bin\" 0\n", "line 2: malformed language number"},
+      {"CD_DA\nCD_TEXT { LANGUAGE 0 { GENRE { 1, x } } }\n", "line 2: malformed binary CD-Text data"},
+      {"CD_DA\nCATALOG \"12\"\n", "line 2: malformed CATALOG"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 ; \n", "line 3: unexpected character"},
+      {"CD_DA\n", "line 1: no track"},
+  };
+  for (const auto& [sheet, message] : toc_cases) {
+    test::WriteFile(dir_ / "bad.toc", sheet);
+    const LoadedSheet loaded = LoadSheetImage((dir_ / "bad.toc").string());
+    EXPECT_FALSE(loaded.image.has_value()) << sheet;
+    EXPECT_EQ(loaded.error, "bad.toc: " + message) << sheet;
+  }
+}
+
+// Data files named relative to the sheet, in another case, with Windows separators.
+TEST_F(SheetLayoutTest, DataFilesAreFoundBesideTheSheetInAnyCase) {
+  std::filesystem::create_directories(dir_ / "Disc One");
+  test::WriteFile(dir_ / "Disc One" / "Track 01.WAV", WavFile(Noise(300 * kSector, 1)));
+  test::WriteFile(dir_ / "sheet.cue", "FILE \"disc one\\track 01.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  const DiscImage image = Load(dir_ / "sheet.cue");
+  ASSERT_EQ(image.files.size(), 1u);
+  EXPECT_EQ(image.files[0].path, (dir_ / "Disc One" / "Track 01.WAV").string());
+  EXPECT_EQ(image.files[0].offset, 44u);
+  EXPECT_EQ(image.leadout, 300);
+}
+
+// Through the audio layer's functions: a pregap before track 1 and silence between
+// files, as a drive presents them.
+class SheetDriveTest : public AudioFixture {
+ protected:
+  std::string Track(DWORD drive, DWORD track) {
+    const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
+    EXPECT_GT(stream, 1u);
+    const std::string samples = ReadToEnd(stream);
+    BASS_StreamFree(stream);
+    return samples;
+  }
+};
+
+TEST_F(SheetDriveTest, TracksAndDamagedSectorsAreNumberedAsOnTheDisc) {
+  const std::string one = Noise(300 * kSector, 1), two = Noise(200 * kSector, 2);
+  test::WriteFile(dir_ / "1.wav", WavFile(one));
+  test::WriteFile(dir_ / "2.bin", two);
+  test::WriteFile(dir_ / "disc.cue",
+                  "FILE \"1.wav\" WAVE\n  TRACK 01 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n"
+                  "FILE \"2.bin\" BINARY\n  TRACK 02 AUDIO\n    PREGAP 00:01:00\n    INDEX 01 00:00:00\n");
+  // Sectors as on the disc: track 1 from 150 (its pregap is 0 to 149), track 2 from 525.
+  test::ScopedEnvironment environment;
+  environment.Set("QM_CD_UNREADABLE", (dir_ / "disc.cue").string() + "=150,524-525");
+  const test::ScopedCdImages images({dir_ / "disc.cue"});
+  const DWORD drive = test::FirstImageDrive();
+  EXPECT_STREQ(BASS_CD_GetID(drive, BASS_CDID_CDDB), "0d000702 2 300 675 11");
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 0), 375 * kSector);
+  const std::string silent(kSector, '\0');
+  EXPECT_TRUE(Track(drive, 0) == silent + one.substr(kSector) + std::string(75 * kSector, '\0').replace(74 * kSector, kSector, silent));
+  EXPECT_EQ(platform::SecteursIllisibles(drive, 0), (std::vector<platform::DamagedRange>{{0, 1}, {374, 1}}));
+  EXPECT_TRUE(Track(drive, 1) == silent + two.substr(kSector));
+  EXPECT_EQ(platform::SecteursIllisibles(drive, 1), (std::vector<platform::DamagedRange>{{0, 1}}));
 }
 
 }  // namespace

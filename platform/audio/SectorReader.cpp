@@ -7,7 +7,7 @@
 
 #include "platform/audio/TrackReadLog.h"
 #include "platform/audio/UnreadableSectors.h"
-#include "platform/audio/image/ImageSectorReader.h"
+#include "platform/audio/image/SheetSectorReader.h"
 #include "platform/audio/image/SheetImage.h"
 
 namespace qm::audio {

@@ -1,8 +1,8 @@
 // The sheet reader against libcdio's image driver on the same BIN/CUE image, a
 // 74-minute disc of 99 tracks (written by qm_discimage as a sparse file): opening
 // the sheet with its table of contents, and reading every sector in blocks of 75
-// as a track stream does. One run of each; the counter "ratio" is the sheet
-// reader's time over libcdio's.
+// as a track stream does (after one untimed pass of each). One run of each; the
+// counter "ratio" is the sheet reader's time over libcdio's.
 #include <benchmark/benchmark.h>
 #include <cdio/cdio.h>
 
@@ -28,9 +28,10 @@ struct Image {
 
   Image() {
     std::string sectors;
+    constexpr int kTrackSectors = kDiscSectors / kTracks;
     for (int t = 0; t < kTracks; ++t) {
-      sectors += (t > 0 ? "," : "") + std::to_string(t + 1 < kTracks ? kDiscSectors / kTracks
-                                                                     : kDiscSectors - (kTracks - 1) * (kDiscSectors / kTracks));
+      if (t > 0) sectors += ',';
+      sectors += std::to_string(t + 1 < kTracks ? kTrackSectors : kDiscSectors - (kTracks - 1) * kTrackSectors);
     }
     cue = qm::test::MakeDiscImage(dir.path(), "disc", {"--sectors", sectors, "--silent"}).string();
   }
@@ -84,28 +85,33 @@ void BM_Open99TrackCue(benchmark::State& state) {
 }
 BENCHMARK(BM_Open99TrackCue)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Reads the whole disc with `read` (sector, count, buffer) in blocks; false on a failure.
+template <typename ReadBlock>
+bool ReadDisc(ReadBlock&& read, std::vector<uint8_t>& block) {
+  for (int32_t lsn = 0; lsn < kDiscSectors; lsn += kBlockSectors) {
+    if (!read(lsn, block.data())) return false;
+  }
+  return true;
+}
+
 void BM_Read74MinuteImage(benchmark::State& state) {
   const std::string& cue = TheImage().cue;
   std::vector<uint8_t> block(kBlockSectors * 2352);
+  auto sheet = qm::audio::LoadSheetImage(cue);
+  const auto source = qm::audio::ImageSource::Open(std::move(*sheet.image));
+  CdIo_t* cd = cdio_open(cue.c_str(), DRIVER_BINCUE);
+  const auto ours = [&](int32_t lsn, uint8_t* out) { return source->Read(lsn, kBlockSectors, out); };
+  const auto theirs = [&](int32_t lsn, uint8_t* out) {
+    return cdio_read_audio_sectors(cd, out, lsn, kBlockSectors) == DRIVER_OP_SUCCESS;
+  };
+  // One pass of each first, so that both find the file in the page cache.
+  if (!ReadDisc(ours, block) || !ReadDisc(theirs, block)) state.SkipWithError("a read failed");
   for (auto _ : state) {
-    auto sheet = qm::audio::LoadSheetImage(cue);
-    const auto source = qm::audio::ImageSource::Open(std::move(*sheet.image));
-    const double ours = Seconds([&] {
-      for (int32_t lsn = 0; lsn < kDiscSectors; lsn += kBlockSectors) {
-        if (!source->Read(lsn, kBlockSectors, block.data())) state.SkipWithError("sheet read failed");
-      }
-    });
-    CdIo_t* cd = cdio_open(cue.c_str(), DRIVER_BINCUE);
-    const double libcdio = Seconds([&] {
-      for (int32_t lsn = 0; lsn < kDiscSectors; lsn += kBlockSectors) {
-        if (cdio_read_audio_sectors(cd, block.data(), lsn, kBlockSectors) != DRIVER_OP_SUCCESS) {
-          state.SkipWithError("libcdio read failed");
-        }
-      }
-    });
-    cdio_destroy(cd);
-    Report(state, ours, libcdio);
+    const double sheet_time = Seconds([&] { ReadDisc(ours, block); });
+    const double libcdio_time = Seconds([&] { ReadDisc(theirs, block); });
+    Report(state, sheet_time, libcdio_time);
   }
+  cdio_destroy(cd);
 }
 BENCHMARK(BM_Read74MinuteImage)->Iterations(1)->Unit(benchmark::kMillisecond);
 

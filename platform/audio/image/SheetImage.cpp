@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 constexpr std::streamsize kMaxSheetBytes = 1 << 20;
 
 std::optional<std::string> ReadBounded(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(static_cast<size_t>(kMaxSheetBytes) + 1, '\0');
-  in.read(text.data(), kMaxSheetBytes + 1);
-  if (in.bad() || in.gcount() > kMaxSheetBytes) return std::nullopt;
-  text.resize(static_cast<size_t>(in.gcount()));
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0 || size > kMaxSheetBytes) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return std::nullopt;
   return text;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/audio/image/ImageSectorReader.h"
+#include "platform/audio/image/SheetSectorReader.h"
 
 #include "platform/audio/UnreadableSectors.h"
 #include "platform/audio/image/ImageSource.h"

@@ -5,6 +5,7 @@
 // (it reads BINARY audio as big-endian, drops what precedes track 1's index 1, reads
 // INDEX 02 as relative and refuses an INDEX 00 in the file before), the expectation
 // is written out instead.
+#include <cdio/cdio.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -459,6 +460,38 @@ TEST_F(SheetDriveTest, TracksAndDamagedSectorsAreNumberedAsOnTheDisc) {
   EXPECT_EQ(platform::SecteursIllisibles(drive, 0), (std::vector<platform::DamagedRange>{{0, 1}, {374, 1}}));
   EXPECT_TRUE(Track(drive, 1) == silent + two.substr(kSector));
   EXPECT_EQ(platform::SecteursIllisibles(drive, 1), (std::vector<platform::DamagedRange>{{0, 1}}));
+}
+
+// Images written by qm_discimage read exactly as libcdio's CUE driver read them:
+// the same tracks, lead-out and sectors.
+TEST_F(SheetLayoutTest, DiscImageToolImagesReadAsLibcdioReadThem) {
+  const std::vector<std::vector<std::string>> layouts = {
+      {"--seconds", "3,2.5,4"},
+      {"--starts", "182,5000,7000", "--leadout", "9000"},
+      {"--sectors", "300,451,200", "--data", "3"},
+      {"--sectors", "300,451", "--data", "1"},
+  };
+  for (const auto& options : layouts) {
+    SCOPED_TRACE(options[1]);
+    const auto cue = test::MakeDiscImage(dir_.path(), "tool", options);
+    const DiscToc ours = TocOfImage(Load(cue));
+    CdIo_t* cd = cdio_open(cue.c_str(), DRIVER_BINCUE);
+    ASSERT_NE(cd, nullptr);
+    ASSERT_EQ(ours.tracks.size(), cdio_get_num_tracks(cd));
+    EXPECT_EQ(ours.leadout, cdio_get_track_lsn(cd, CDIO_CDROM_LEADOUT_TRACK));
+    for (track_t t = 1; t <= ours.tracks.size(); ++t) {
+      EXPECT_EQ(ours.tracks[t - 1u].start, cdio_get_track_lsn(cd, t));
+      EXPECT_EQ(ours.tracks[t - 1u].audio, cdio_get_track_format(cd, t) == TRACK_FORMAT_AUDIO);
+    }
+    const std::string disc = DiscBytes(Load(cue));
+    for (const TrackToc& track : ours.tracks) {
+      if (!track.audio) continue;
+      std::string theirs(size_t{track.sectors} * kSector, '\0');
+      ASSERT_EQ(cdio_read_audio_sectors(cd, theirs.data(), track.start, track.sectors), DRIVER_OP_SUCCESS);
+      EXPECT_TRUE(disc.substr(static_cast<size_t>(track.start) * kSector, theirs.size()) == theirs);
+    }
+    cdio_destroy(cd);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/audio/image/TocParser.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>

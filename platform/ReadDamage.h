@@ -9,7 +9,7 @@
 //   QM_CD_UNREADABLE="/path/disc.cue=1200-1210,3000;/path/other.cue=0-4"
 // one entry per image (its path as written in QM_CD_IMAGES), entries separated by ";",
 // each a list of sectors or inclusive ranges numbered as in the disc's table of
-// contents (an image's first track starts at sector 0).
+// contents (logical sectors: sector 0 is where a track at CDDB frame 150 starts).
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libsqlite3-dev libcpp-httplib-dev libssl-dev nlohmann-json3-dev
   # programs used at run time and as independent checkers in tests
-  lame ffmpeg sox python3-mutagen python3-libdiscid eyed3 whipper libtag1-dev tinyproxy-bin curl zip unzip xvfb xauth
+  lame ffmpeg sox python3-mutagen python3-libdiscid eyed3 whipper cdrdao libtag1-dev tinyproxy-bin curl zip unzip xvfb xauth
   # the desktop integration: icon pictures made at build time, and the checkers of
   # the desktop entry and the AppStream metadata
   librsvg2-bin desktop-file-utils appstream

@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
-#include "common/TextCodec.h"
+#include "platform/audio/image/SheetImage.h"
 
 namespace qm::audio {
 namespace {
@@ -13,42 +14,51 @@ namespace {
 // A longer field is cut: real CD-Text holds at most a few hundred characters per item.
 constexpr size_t kMaxFieldBytes = 1024;
 
-// libcdio reads a CUE sheet's text as ISO-8859-1 and hands it over converted to UTF-8,
-// so a sheet written in UTF-8 comes out encoded twice. When taking every character
-// back to its byte gives valid UTF-8 with non-ASCII text, that was the sheet's text.
-std::string UndoDoubleEncoding(const std::string& utf8) {
-  const std::u16string characters = text::DecodeUtf8(utf8);
-  std::string bytes;
-  bool non_ascii = false;
-  for (const char16_t c : characters) {
-    if (c > 0xFF) return utf8;
-    non_ascii = non_ascii || c >= 0x80;
-    bytes += static_cast<char>(c);
-  }
-  if (!non_ascii) return utf8;
-  return text::EncodeUtf8(text::DecodeUtf8(bytes)) == bytes ? bytes : utf8;
-}
-
 struct CdioCloser {
   void operator()(CdIo_t* cd) const { cdio_destroy(cd); }
 };
 
-}  // namespace
+std::string Field(cdtext_t* cdtext, cdtext_field_t field, int32_t track) {
+  const char* value = cdtext_get_const(cdtext, field, static_cast<track_t>(track));
+  return value == nullptr ? std::string() : std::string(value, ::strnlen(value, kMaxFieldBytes));
+}
 
-std::optional<std::string> ReadCdText(const DriveInfo& info, int32_t track_count) {
+// The album's items then each track's, from a drive or a Nero image through libcdio.
+std::optional<std::vector<CdTextItems>> LibcdioItems(const DriveInfo& info, int32_t track_count) {
   const std::unique_ptr<CdIo_t, CdioCloser> cd(OpenDrive(info));
   if (!cd) return std::nullopt;
   cdtext_t* cdtext = cdio_get_cdtext(cd.get());
   if (cdtext == nullptr) return std::nullopt;
-  std::string out;
+  std::vector<CdTextItems> items;
   for (int32_t track = 0; track <= track_count; ++track) {
-    for (const auto& [field, name] : {std::pair{CDTEXT_FIELD_TITLE, "TITLE"},
-                                      std::pair{CDTEXT_FIELD_PERFORMER, "PERFORMER"}}) {
-      const char* value = cdtext_get_const(cdtext, field, static_cast<track_t>(track));
-      if (value == nullptr || *value == '\0') continue;
-      std::string text(value, ::strnlen(value, kMaxFieldBytes));
-      if (info.IsImage()) text = UndoDoubleEncoding(text);
-      out += name + std::to_string(track) + '=' + text + '\0';
+    items.push_back({Field(cdtext, CDTEXT_FIELD_TITLE, track),
+                     Field(cdtext, CDTEXT_FIELD_PERFORMER, track),
+                     Field(cdtext, CDTEXT_FIELD_SONGWRITER, track)});
+  }
+  return items;
+}
+
+std::optional<std::vector<CdTextItems>> SheetItems(const std::string& path) {
+  const LoadedSheet sheet = LoadSheetImage(path);
+  if (!sheet.image) return std::nullopt;
+  std::vector<CdTextItems> items{sheet.image->text};
+  for (const ImageTrack& track : sheet.image->tracks) items.push_back(track.text);
+  return items;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadCdText(const DriveInfo& info, int32_t track_count) {
+  const auto items = info.IsImage() && IsSheetImage(info.path) ? SheetItems(info.path)
+                                                                : LibcdioItems(info, track_count);
+  if (!items) return std::nullopt;
+  std::string out;
+  for (size_t track = 0; track < items->size(); ++track) {
+    const CdTextItems& item = (*items)[track];
+    for (const auto& [value, name] : {std::pair{&item.title, "TITLE"},
+                                      std::pair{&item.performer, "PERFORMER"},
+                                      std::pair{&item.songwriter, "SONGWRITER"}}) {
+      if (!value->empty()) out += name + std::to_string(track) + '=' + *value + '\0';
     }
   }
   if (out.empty()) return std::nullopt;

@@ -8,7 +8,7 @@
 
 #include "common/TextRules.h"
 #include "platform/audio.h"
-#include "platform/audio/TocImage.h"
+#include "platform/audio/image/SheetImage.h"
 
 namespace qm::audio {
 namespace {
@@ -99,6 +99,23 @@ std::optional<DiscToc> TocOf(CdIo_t* cd) {
   return toc;
 }
 
+// Another image (a Nero image) through libcdio.
+std::optional<DiscToc> ImageToc(const DriveInfo& info) {
+  CdioPtr cd{OpenDrive(info)};
+  return cd ? TocOf(cd.get()) : std::nullopt;
+}
+
+// A CUE sheet's or TOC file's table of contents; a refused sheet is reported once
+// per reading, with the line at fault.
+std::optional<DiscToc> SheetToc(const std::string& path) {
+  const LoadedSheet sheet = LoadSheetImage(path);
+  if (!sheet.image) {
+    std::fprintf(stderr, "qm_platform: %s\n", sheet.error.c_str());
+    return std::nullopt;
+  }
+  return TocOfImage(*sheet.image);
+}
+
 }  // namespace
 
 struct DriveTable::Entry {
@@ -108,10 +125,7 @@ struct DriveTable::Entry {
   std::optional<DiscToc> toc;
 };
 
-CdIo_t* OpenDrive(const DriveInfo& info) {
-  if (info.driver == DRIVER_CDRDAO) return OpenTocImage(info.path);
-  return cdio_open(info.path.c_str(), info.driver);
-}
+CdIo_t* OpenDrive(const DriveInfo& info) { return cdio_open(info.path.c_str(), info.driver); }
 
 DriveTable& DriveTable::Instance() {
   static DriveTable table;
@@ -196,8 +210,7 @@ bool DriveTable::ReadToc(Entry& entry) {
     const FileStamp stamp = StampOf(entry.info.path);
     if (entry.toc && stamp == entry.stamp) return true;
     entry.stamp = stamp;
-    CdioPtr cd{OpenDrive(entry.info)};
-    entry.toc = cd ? TocOf(cd.get()) : std::nullopt;
+    entry.toc = IsSheetImage(entry.info.path) ? SheetToc(entry.info.path) : ImageToc(entry.info);
     return entry.toc.has_value();
   }
   if (!entry.device) entry.device.reset(OpenDrive(entry.info));

@@ -7,6 +7,8 @@
 
 #include "platform/audio/TrackReadLog.h"
 #include "platform/audio/UnreadableSectors.h"
+#include "platform/audio/image/SheetSectorReader.h"
+#include "platform/audio/image/SheetImage.h"
 
 namespace qm::audio {
 namespace {
@@ -97,6 +99,7 @@ std::unique_ptr<SectorReader> OpenParanoia(CdIo_t* cd) {
 }  // namespace
 
 std::unique_ptr<SectorReader> OpenSectorReader(const DriveInfo& drive) {
+  if (drive.IsImage() && IsSheetImage(drive.path)) return OpenSheetImageReader(drive);
   CdIo_t* cd = OpenDrive(drive);
   if (cd == nullptr) return nullptr;
   if (drive.IsImage()) {

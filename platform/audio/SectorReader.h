@@ -1,5 +1,6 @@
 // Reads raw CD-DA sectors (2352 bytes, 16-bit little-endian stereo) of one track.
-// Disc images are read through libcdio; physical drives through libcdio-paranoia,
+// CUE sheets and TOC files are read by the image reader of platform/audio/image/,
+// other disc images (Nero) through libcdio; physical drives through libcdio-paranoia,
 // which verifies and corrects what the drive returns, retrying a sector a bounded
 // number of times before giving it up.
 #pragma once

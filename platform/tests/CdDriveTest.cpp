@@ -4,7 +4,6 @@
 
 #include "platform/audio.h"
 #include "platform/audio/DiscToc.h"
-#include "platform/audio/TocImage.h"
 #include "platform/tests/AudioFixture.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/TestSupport.h"
@@ -142,19 +141,6 @@ std::string NrgImage(const std::string& bin, const std::vector<uint32_t>& length
   return image;
 }
 
-TEST(TocImageTest, RelativeDataFileNamesAreMadeAbsolute) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"FILE \"a.bin\" 0", "FILE \"/d/a.bin\" 0"},
-      {"AUDIOFILE  \"sub/a.wav\" 0\nDATAFILE \"b.bin\"", "AUDIOFILE  \"/d/sub/a.wav\" 0\nDATAFILE \"/d/b.bin\""},
-      {"FILE \"/abs/a.bin\" 0", "FILE \"/abs/a.bin\" 0"},
-      {"FILE \"say \\\"hi\\\".bin\" 0", "FILE \"/d/say \\\"hi\\\".bin\" 0"},
-      {"CD_TEXT { LANGUAGE 0 { TITLE \"a.bin\" } }", "CD_TEXT { LANGUAGE 0 { TITLE \"a.bin\" } }"},
-      {"// FILE \"a.bin\"\nFILE \"a.bin\" 0", "// FILE \"a.bin\"\nFILE \"/d/a.bin\" 0"},
-  };
-  for (const auto& [toc, expected] : cases) EXPECT_EQ(TocWithAbsoluteFileNames(toc, "/d"), expected) << toc;
-  EXPECT_EQ(TocWithAbsoluteFileNames("FILE \"a.bin\"", "/my \"disc\""), "FILE \"/my \\\"disc\\\"/a.bin\"");
-}
-
 class ImageFormatTest : public AudioFixture {
  protected:
   std::string TrackSamples(DWORD drive, DWORD track) {
@@ -169,13 +155,13 @@ class ImageFormatTest : public AudioFixture {
 // The same disc as a CUE sheet, a cdrdao TOC file and a Nero image: each is a
 // drive with the same tracks, the same disc id and the same samples. The TOC names
 // its data file relative to itself, as cdrdao writes it, and the test runs in
-// another folder.
+// another folder; SWAP says that the raw file holds little-endian samples.
 TEST_F(ImageFormatTest, TocAndNrgImagesAreDrivesLikeTheCueSheet) {
   const auto cue = test::MakeDiscImage(dir_.path(), "disc", {"--sectors", "300,451"});
   test::WriteFile(dir_ / "disc.toc",
                   "CD_DA\n"
-                  "TRACK AUDIO\nFILE \"disc.bin\" 0 00:04:00\n"
-                  "TRACK AUDIO\nFILE \"disc.bin\" 00:04:00 00:06:01\n");
+                  "TRACK AUDIO\nFILE \"disc.bin\" SWAP 0 00:04:00\n"
+                  "TRACK AUDIO\nFILE \"disc.bin\" SWAP 00:04:00 00:06:01\n");
   test::WriteFile(dir_ / "disc.nrg", NrgImage(test::ReadFile(dir_ / "disc.bin"), {300, 451}));
   test::ScopedCdImages images({cue, dir_ / "disc.toc", dir_ / "disc.nrg"});
   const DWORD drive = test::FirstImageDrive();

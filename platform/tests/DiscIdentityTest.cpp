@@ -119,5 +119,96 @@ TEST(CdTextTest, ADiscWithoutCdTextHasNone) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
 }
 
+// Discs written as CUE sheets, as operators' images are: the CDDB and MusicBrainz
+// identifiers the audio layer gives against libdiscid's for the disc's table of
+// contents (its start frames, counting the 150 frames before sector 0).
+struct SheetDisc {
+  const char* name;
+  std::string cue;
+  size_t bin_sectors;
+  std::vector<int32_t> frames;  // every track's start frame, as on the disc
+  int32_t leadout;
+  int data_track = 0;           // its number, 0 for none
+};
+
+std::string LibdiscidIds(int first, const std::vector<int32_t>& frames, int32_t leadout) {
+  std::string offsets;
+  for (const int32_t start : frames) offsets += std::to_string(start) + ",";
+  const std::string script = "import libdiscid\nd = libdiscid.put(" + std::to_string(first) + ", " +
+                             std::to_string(first + static_cast<int>(frames.size()) - 1) + ", " +
+                             std::to_string(leadout) + ", [" + offsets + "])\nprint(d.freedb_id, d.id)\n";
+  const test::ProcessResult run = test::RunProcess({"/usr/bin/python3", "-c", script});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out.substr(0, run.out.find('\n'));
+}
+
+TEST(SheetDiscIdTest, IdentifiersOfSheetLayoutsMatchLibdiscid) {
+  const std::vector<SheetDisc> discs = {
+      {"hidden track before track 1",
+       "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:30:00\n"
+       "TRACK 02 AUDIO\nINDEX 01 01:00:00\n",
+       7500, {2400, 4650}, 7650},
+      {"silence before track 1 (PREGAP)",
+       "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nPREGAP 00:02:00\nINDEX 01 00:00:00\n"
+       "TRACK 02 AUDIO\nINDEX 01 00:10:00\n",
+       1500, {300, 1050}, 1800},
+      {"data track last", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+       "TRACK 02 AUDIO\nINDEX 01 01:00:00\nTRACK 03 MODE1/2352\nINDEX 01 05:00:00\n",
+       27000, {150, 4650, 22650}, 27150, 3},
+      {"data track first", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n"
+       "TRACK 02 AUDIO\nINDEX 00 01:00:00\nINDEX 01 01:02:00\nTRACK 03 AUDIO\nINDEX 01 02:00:00\n",
+       12000, {150, 4800, 9150}, 12150, 1},
+  };
+  test::TempDir dir;
+  for (const SheetDisc& disc : discs) {
+    SCOPED_TRACE(disc.name);
+    test::WriteFile(dir / "disc.bin", "");
+    std::filesystem::resize_file(dir / "disc.bin", disc.bin_sectors * 2352);  // zeros, sparse
+    test::WriteFile(dir / "disc.cue", disc.cue);
+    const test::ScopedCdImages images({dir / "disc.cue"});
+    const DWORD drive = test::FirstImageDrive();
+    const char* cddb = BASS_CD_GetID(drive, BASS_CDID_CDDB);
+    ASSERT_NE(cddb, nullptr);
+    std::string frames;
+    for (const int32_t f : disc.frames) frames += ' ' + std::to_string(f);
+    EXPECT_EQ(std::string(cddb).substr(9), std::to_string(disc.frames.size()) + frames + ' ' +
+                                               std::to_string(disc.leadout / 75));
+    const std::string whole = LibdiscidIds(1, disc.frames, disc.leadout);
+    EXPECT_EQ(std::string(cddb).substr(0, 8), whole.substr(0, 8));
+    // MusicBrainz leaves a last data track out, the lead-out then 11400 frames before it.
+    const bool data_last = disc.data_track == static_cast<int>(disc.frames.size());
+    const std::vector<int32_t> audio(disc.frames.begin(), disc.frames.end() - (data_last ? 1 : 0));
+    const std::string musicbrainz = LibdiscidIds(1, audio, data_last ? disc.frames.back() - 11400 : disc.leadout);
+    EXPECT_EQ(BASS_CD_GetID(drive, BASS_CDID_MUSICBRAINZ), musicbrainz.substr(9));
+  }
+}
+
+// The CD-Text of TOC files: the language the map names first, octal escapes, and
+// text in Latin-1 as cdrdao writes it read as such.
+TEST(CdTextTest, TocCdTextBlocksAreTheDiscsCdText) {
+  test::TempDir dir;
+  test::WriteFile(dir / "disc.raw", std::string(300 * 2352, '\0'));
+  test::WriteFile(dir / "disc.toc",
+                  "CD_DA\nCD_TEXT {\n  LANGUAGE_MAP { 0 : 8 1 : EN }\n"
+                  "  LANGUAGE 1 { TITLE \"Seasons\" PERFORMER \"Violins\" }\n"
+                  "  LANGUAGE 0 { TITLE \"Saisons \\\"4\\\"\" PERFORMER \"Violons d'\\311t\\351\" SONGWRITER \"Vivaldi\"\n"
+                  "    GENRE { 0, 0, 67, 108}  DISC_ID \"XY12345\" }\n}\n"
+                  "TRACK AUDIO\nCD_TEXT { LANGUAGE 1 { TITLE \"Spring\" } LANGUAGE 0 { TITLE \"Printemps\" } }\n"
+                  "FILE \"disc.raw\" 0 00:02:00\n"
+                  "TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"Été\" } }\nFILE \"disc.raw\" 00:02:00\n");
+  const test::ScopedCdImages images({dir / "disc.toc"});
+  EXPECT_EQ(CdTextStrings(BASS_CD_GetID(test::FirstImageDrive(), BASS_CDID_TEXT)),
+            (std::vector<std::string>{"TITLE0=Saisons \"4\"", "PERFORMER0=Violons d'Été",
+                                      "SONGWRITER0=Vivaldi", "TITLE1=Printemps", "TITLE2=Été"}));
+}
+
+TEST(CdTextTest, CueTextInWindows1252IsReadAsSuch) {
+  test::TempDir dir;
+  const test::InsertedDisc disc(dir.path(), {"--sectors", "75", "--silent"});
+  test::WriteFile(disc.cue(), "TITLE \"S\xe9r\xe9nades\"\nSONGWRITER Jean Dupont\n" + test::ReadFile(disc.cue()));
+  EXPECT_EQ(CdTextStrings(BASS_CD_GetID(disc.drive(), BASS_CDID_TEXT)),
+            (std::vector<std::string>{"TITLE0=Sérénades", "SONGWRITER0=Jean Dupont"}));
+}
+
 }  // namespace
 }  // namespace qm::audio

@@ -357,5 +357,28 @@ TEST(CddbHello, AddressSplitAtItsLastAtSignEachPartEncoded) {
   for (const auto& c : cases) EXPECT_EQ(CddbHello(c.address), c.hello) << c.address;
 }
 
+TEST(CddbReplySentAsServerError, OnlyStatus500WithACddbReplyAsItsBody) {
+  const struct {
+    long status;
+    std::string body;
+    bool answer;
+  } cases[] = {
+      {500, "500 Unknown developer email\r\n", true},
+      {500, "530 Server error\r\n", true},
+      {500, "500", true},
+      {500, "409\r\n", true},
+      {500, "Injected failure\n", false},
+      {500, "<html>500</html>", false},
+      {500, "50", false},
+      {500, "5000 x", false},
+      {500, "", false},
+      {503, "500 Unknown developer email\r\n", false},
+      {404, "404 page not found\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsCddbReplySentAsServerError(c.status, c.body), c.answer) << c.status << " " << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace qm::cddb

@@ -2,9 +2,10 @@
 // ("<base>/ws/2/discid/<id>?inc=artist-credits+recordings&fmt=json"), one release fills
 // the album as an xmcd entry would (genre left empty), several go to the album
 // chooser. When no release holds the disc, the CD stub the service may answer instead
-// (a provisional entry: title, artist, track titles) fills it, logged as such. The requests name the program in their User-Agent and keep to the
-// service's spacing of one request per second. The release taken is remembered so
-// that its front cover can be fetched afterwards.
+// (a provisional entry: title, artist, track titles) fills it, logged as such. The
+// requests name the program in their User-Agent and keep to the service's spacing of
+// one request per second. The release taken is remembered so that its front cover can
+// be fetched afterwards.
 #pragma once
 
 #include <optional>

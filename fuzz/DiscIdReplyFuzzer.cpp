@@ -1,12 +1,14 @@
 // The MusicBrainz disc id answer on any document: it is read or refused as a whole
 // with a reason, and what is read keeps every bound (release count, track count, text
-// lengths, no control characters, identifiers shaped as UUIDs).
+// lengths, no control characters, identifiers shaped as UUIDs), a CD stub only when no
+// release was read.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/cddb/AlbumChooser.h"
 #include "app/musicbrainz/DiscIdReply.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -39,10 +41,17 @@ bool Shown(const std::u16string& text) { return text.size() <= kMaxTextBytes && 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DiscIdReply reply = LireReponseDiscId(std::string_view(reinterpret_cast<const char*>(data), size), kDiscId);
   if (!reply.refus.empty()) {
-    FUZZ_CHECK(reply.releases.empty());
+    FUZZ_CHECK(reply.releases.empty() && !reply.fiche_provisoire && reply.remarques.empty());
     return 0;
   }
-  FUZZ_CHECK(reply.releases.size() <= kMaxReleases);
+  if (reply.fiche_provisoire) {
+    const FicheProvisoire& stub = *reply.fiche_provisoire;
+    FUZZ_CHECK(reply.releases.empty());
+    FUZZ_CHECK(stub.pistes.size() <= kMaxTracks);
+    FUZZ_CHECK(Shown(stub.titre) && Shown(stub.artiste));
+    for (const std::u16string& title : stub.pistes) FUZZ_CHECK(Shown(title));
+  }
+  FUZZ_CHECK(reply.releases.size() <= qm::cddb::kMaxChoices);
   for (const Release& release : reply.releases) {
     FUZZ_CHECK(IsUuid(release.mbid));
     FUZZ_CHECK(release.pistes.size() <= kMaxTracks);
@@ -50,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(Shown(*text));
     }
     for (const std::u16string& title : release.pistes) FUZZ_CHECK(Shown(title));
-    FUZZ_CHECK(Printable(release.artiste));
+    FUZZ_CHECK(Shown(release.artiste));
     FUZZ_CHECK(release.annee.empty() || release.annee.size() == 4);
     FUZZ_CHECK(!LigneEdition(release).empty());
   }

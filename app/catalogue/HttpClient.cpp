@@ -133,6 +133,7 @@ void Configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirections);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   if (request.body != nullptr) {
@@ -176,13 +177,20 @@ bool Drive(CURLM* multi, CURL* easy, const CancelSignal& cancel, CURLcode& resul
   }
 }
 
-bool IsAnswerStatus(const HttpRequest& request, long status) {
+bool IsAnswer(const HttpRequest& request, long status, const std::string& body) {
   return status < 400 || status == 401 || status == 407 ||
-         (status == 404 && request.not_found_is_answer);
+         (status == 404 && request.not_found_is_answer) ||
+         (request.error_is_answer != nullptr && request.error_is_answer(status, body));
 }
 
-bool IsUnreachable(CURLcode result) {
-  return result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT;
+// The name did not resolve, the host refused, or the connect time limit ran out before
+// the connection was made (a host that drops connection attempts without a word).
+bool IsUnreachable(CURL* easy, CURLcode result) {
+  if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT) return true;
+  curl_off_t connected_after = 0;
+  return result == CURLE_OPERATION_TIMEDOUT &&
+         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected_after) == CURLE_OK &&
+         connected_after == 0;
 }
 
 }  // namespace
@@ -203,10 +211,10 @@ HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel)
     return reply;
   }
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &reply.status);
-  if (result == CURLE_OK && IsAnswerStatus(request, reply.status)) {
+  if (result == CURLE_OK && IsAnswer(request, reply.status, reply.body)) {
     reply.outcome = HttpOutcome::kAnswered;
   } else {
-    reply.unreachable = IsUnreachable(result);
+    reply.unreachable = IsUnreachable(easy.get(), result);
     reply.body.clear();
   }
   return reply;
@@ -217,6 +225,7 @@ HttpReply GetOnce(const std::string& url, const std::filesystem::path& config_in
   HttpRequest request;
   request.url = url;
   request.proxy = ProxyForUrl(config_ini, url);
+  request.connect_timeout = LireDelaiConnexion(config_ini);
   request.max_reply_bytes = max_reply_bytes;
   return PerformRequest(request, cancel);
 }

@@ -6,14 +6,17 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/catalogue/ConnectTimeout.h"
 #include "app/catalogue/ProxySettings.h"
 
 namespace qm::catalogue {
@@ -40,6 +43,10 @@ class RequestBody {
   virtual size_t Read(char* out, size_t capacity) = 0;
 };
 
+// Reads a reply with an error status as an answer all the same: a service that sends
+// its own protocol's refusals with an error status.
+using ErrorReplyRule = bool (*)(long status, std::string_view body);
+
 struct HttpRequest {
   std::string url;
   std::optional<ProxyConfig> proxy;  // nothing: a direct connection
@@ -49,6 +56,10 @@ struct HttpRequest {
   std::vector<std::string> headers;
   // 404 counts as an answer (an outside service saying it knows nothing).
   bool not_found_is_answer = false;
+  // Set: an error status whose body it accepts counts as an answer.
+  ErrorReplyRule error_is_answer = nullptr;
+  // The longest wait for the server (or the proxy) to accept the connection.
+  std::chrono::milliseconds connect_timeout = kDefaultConnectTimeout;
   // A reply body longer than this fails the request.
   size_t max_reply_bytes = size_t{32} << 20;
   // Called with the length of every block of the reply body as it arrives.
@@ -63,8 +74,8 @@ enum class HttpOutcome {
 
 struct HttpReply {
   HttpOutcome outcome = HttpOutcome::kFailed;
-  // A failure before any exchange: the host name did not resolve or the host
-  // refused (or never accepted) the connection.
+  // A failure before any exchange: the host name did not resolve, or the host
+  // refused the connection or did not accept it within the connect time limit.
   bool unreachable = false;
   long status = 0;
   std::string body;
@@ -72,8 +83,8 @@ struct HttpReply {
 
 HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel);
 
-// One GET of `url` (no retry) through the proxy that config.ini sets for it, its reply
-// bounded to `max_reply_bytes`.
+// One GET of `url` (no retry) through the proxy and with the connect time limit that
+// config.ini sets for it, its reply bounded to `max_reply_bytes`.
 HttpReply GetOnce(const std::string& url, const std::filesystem::path& config_ini,
                   size_t max_reply_bytes, const CancelSignal& cancel);
 

@@ -60,16 +60,19 @@ std::u16string Transport::requete_serveur(const std::string& url) {
   return flux_vers_chaine(GetUntilAnswered(url, request, OnUnreachable::kRetry).value().body);
 }
 
-std::u16string Transport::requete_url(const std::string& url) {
+std::u16string Transport::requete_url(const std::string& url, ErrorReplyRule error_is_answer) {
   HttpRequest request;
   request.url = url;
+  request.error_is_answer = error_is_answer;
   return flux_utf8_vers_chaine(
       GetUntilAnswered(url, request, OnUnreachable::kRetry).value().body);
 }
 
-std::optional<std::u16string> Transport::requete_url_si_joignable(const std::string& url) {
+std::optional<std::u16string> Transport::requete_url_si_joignable(const std::string& url,
+                                                                  ErrorReplyRule error_is_answer) {
   HttpRequest request;
   request.url = url;
+  request.error_is_answer = error_is_answer;
   const std::optional<HttpReply> reply = GetUntilAnswered(url, request, OnUnreachable::kGiveUp);
   if (!reply) return std::nullopt;
   return flux_utf8_vers_chaine(reply->body);
@@ -92,6 +95,7 @@ std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, Htt
                                                      RequestSpacing* spacing) {
   const CaptionKeeper caption_keeper(caption_);
   request.proxy = ProxyForUrl(ConfigIni(), url);
+  request.connect_timeout = LireDelaiConnexion(ConfigIni());
   for (bool first_failure = true;; first_failure = false) {
     if (spacing != nullptr) spacing->AttendreTour();
     HttpReply reply = PerformRequest(request, cancel_);

@@ -4,7 +4,8 @@
 // or QM_RETRY_PAUSE_MS, with the message pump running) and tries again until the
 // server answers. Only the cancel signal ends the wait, with RequestCancelled. The one
 // exception is requete_url_si_joignable, for optional servers that may be gone for
-// good: a host that cannot be reached at all ends it at once.
+// good: a host that cannot be reached at all (its name does not resolve, it refuses the
+// connection or does not accept it within "delai_connexion") ends it at once.
 #pragma once
 
 #include <filesystem>
@@ -54,13 +55,16 @@ class Transport {
   // number appended; the reply read as Windows-1252.
   std::u16string requete_serveur(const std::string& url);
 
-  // Any GET of `url` as given; the reply read as UTF-8.
-  std::u16string requete_url(const std::string& url);
+  // Any GET of `url` as given; the reply read as UTF-8. An error reply that
+  // `error_is_answer` accepts is returned like any answer.
+  std::u16string requete_url(const std::string& url, ErrorReplyRule error_is_answer = nullptr);
 
   // requete_url, except that an attempt whose host cannot be reached at all (its name
-  // does not resolve, the connection is refused) ends the request with nothing,
-  // without pause, caption or log line. Every other failure is retried as above.
-  std::optional<std::u16string> requete_url_si_joignable(const std::string& url);
+  // does not resolve, the connection is refused or not accepted in time) ends the
+  // request with nothing, without pause, caption or log line. Every other failure is
+  // retried as above.
+  std::optional<std::u16string> requete_url_si_joignable(const std::string& url,
+                                                         ErrorReplyRule error_is_answer = nullptr);
 
   // A GET of an outside service, ended like requete_url_si_joignable when its host
   // cannot be reached; a 404 is an answer as well. Each attempt waits for its turn in

@@ -41,6 +41,7 @@ std::u16string Uploads::envoyer_formulaire(const std::string& url,
   request.content_type = form->ContentType();
   request.on_data = [this](size_t n) { HttpCli1DocData(n); };
   request.proxy = ProxyForUrl(transport_.ConfigIni(), url);
+  request.connect_timeout = LireDelaiConnexion(transport_.ConfigIni());
   HttpReply reply = PerformRequest(request, transport_.Cancel());
   if (reply.outcome != HttpOutcome::kAnswered) return u"";
   return flux_vers_chaine(reply.body);

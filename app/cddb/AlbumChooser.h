@@ -4,12 +4,17 @@
 // dialog itself is behind `AlbumChooser`, which the lookup calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace qm::cddb {
 
 std::vector<std::u16string> ListerAlbums(const std::u16string& chaine_albums);
+
+// The most candidates a source offers the chooser; a source that has more reads the
+// first ones and says so in the log.
+inline constexpr size_t kMaxChoices = 500;
 
 class AlbumChooser {
  public:

@@ -59,9 +59,10 @@ std::optional<std::u16string> CddbLookup::Ask(const Server& server, const std::s
   const std::string url = CddbUrl(server.base, command, server.hello);
   catalogue::Journal& log = transport_.Log();
   log.ajouter_log(u"Requete : " + text::DecodeWindows1252(url));
+  const auto rule = IsCddbReplySentAsServerError;
   const std::optional<std::u16string> reply = server.skip_when_unreachable
-                                                  ? transport_.requete_url_si_joignable(url)
-                                                  : transport_.requete_url(url);
+                                                  ? transport_.requete_url_si_joignable(url, rule)
+                                                  : transport_.requete_url(url, rule);
   if (!reply) {
     log.ajouter_log(kUnreachableMessage + text::DecodeWindows1252(server.base));
     return std::nullopt;

@@ -3,9 +3,10 @@
 // matches offered to the operator; the chosen entry read with "cddb read" on the server
 // that answered and parsed into the album being processed. Every request and reply
 // goes to the log. The mirror is waited for as long as it takes; the gateway, which
-// may be gone for good, is skipped when its host cannot be reached at all. When
-// neither knows the disc, the fallback sources given are asked in order before the
-// lookup gives up.
+// may be gone for good, is skipped when its host cannot be reached at all (no answer
+// within the connect time limit included). A CDDB reply that comes with HTTP status 500
+// is read like one that comes with 200. When neither knows the disc, the fallback
+// sources given are asked in order before the lookup gives up.
 #pragma once
 
 #include <optional>
@@ -37,7 +38,7 @@ inline constexpr char16_t kUnregisteredHelloMessage[] =
 // Logged, followed by the server's base, when a server that may be skipped cannot be
 // reached at all.
 inline constexpr char16_t kUnreachableMessage[] =
-    u"Serveur injoignable (nom inconnu ou connexion refusée), ignoré : ";
+    u"Serveur injoignable (nom inconnu, connexion refusée ou sans réponse), ignoré : ";
 
 inline constexpr char16_t kNothingFoundMessage[] =
     u"Impossible de trouver des détails sur cet album.\r\n"

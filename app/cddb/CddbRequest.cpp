@@ -28,4 +28,10 @@ std::string CddbUrl(const std::string& base, const std::string& command,
   return base + "/~cddb/cddb.cgi?cmd=" + command + "&hello=" + hello + "&proto=6";
 }
 
+bool IsCddbReplySentAsServerError(long status, std::string_view body) {
+  const auto digit = [&](size_t i) { return i < body.size() && body[i] >= '0' && body[i] <= '9'; };
+  if (status != 500 || !digit(0) || !digit(1) || !digit(2)) return false;
+  return body.size() == 3 || body[3] == ' ' || body[3] == '\r' || body[3] == '\n';
+}
+
 }  // namespace qm::cddb

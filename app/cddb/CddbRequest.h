@@ -16,4 +16,10 @@ std::string CddbHello(std::string_view utilisateur);
 // base + "/~cddb/cddb.cgi?cmd=" + command + "&hello=" + hello + "&proto=6".
 std::string CddbUrl(const std::string& base, const std::string& command, const std::string& hello);
 
+// True for a reply with HTTP status 500 whose body is a CDDB reply (three digits, then
+// a blank, a line break or nothing): a service that sends its refusals (an unregistered
+// hello) as server errors. Such a reply is read as the CDDB reply it holds; any other
+// error is a failed attempt.
+bool IsCddbReplySentAsServerError(long status, std::string_view body);
+
 }  // namespace qm::cddb

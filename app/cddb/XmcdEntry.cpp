@@ -1,6 +1,6 @@
 #include "app/cddb/XmcdEntry.h"
 
-#include <optional>
+#include <map>
 
 #include "common/TextCodec.h"
 #include "common/TextRules.h"
@@ -8,41 +8,47 @@
 namespace qm::cddb {
 namespace {
 
-// The value that starts at `text`: up to its first line break, else to the end.
-std::u16string_view ValueAt(std::u16string_view text) {
-  return text.substr(0, text.find_first_of(u"\r\n"));
+// The keywords of an entry with their whole values.
+using Keywords = std::map<std::u16string, std::u16string, std::less<>>;
+
+// Every "KEYWORD=value" line, the values of a repeated keyword joined in file order.
+// Comment lines ("#") and lines without "=" (a reply's status line, its final ".")
+// carry none.
+Keywords ReadKeywords(std::u16string_view entry) {
+  Keywords keywords;
+  for (const std::u16string& line : SplitLines(entry)) {
+    const size_t equals = line.find(u'=');
+    if (line.starts_with(u'#') || equals == std::u16string::npos) continue;
+    keywords[line.substr(0, equals)] += std::u16string_view(line).substr(equals + 1);
+  }
+  return keywords;
 }
 
-// The value of the first occurrence of `key` in `entry`.
-std::optional<std::u16string_view> FindValue(std::u16string_view entry, std::u16string_view key) {
-  const size_t at = entry.find(key);
-  if (at == std::u16string_view::npos) return std::nullopt;
-  return ValueAt(entry.substr(at + key.size()));
+const std::u16string* Find(const Keywords& keywords, std::u16string_view keyword) {
+  const auto it = keywords.find(keyword);
+  return it == keywords.end() ? nullptr : &it->second;
 }
 
-std::u16string TitleKey(int track) {
-  return u"TTITLE" + text::DecodeUsAscii(std::to_string(track)) + u"=";
-}
-
-void ReadTitles(std::u16string_view rest, Album& album) {
+void ReadTitles(const Keywords& keywords, Album& album) {
   for (int i = 0; i < kMaxTitles; ++i) {
-    const std::u16string key = TitleKey(i);
-    const size_t at = rest.find(key);
-    if (at == std::u16string_view::npos) return;
-    rest.remove_prefix(at + key.size());
-    album.liste_pistes.push_back(Trim(ValueAt(rest)));
+    const std::u16string* title = Find(keywords, u"TTITLE" + text::DecodeUsAscii(std::to_string(i)));
+    if (title == nullptr) return;
+    album.liste_pistes.push_back(Trim(*title));
   }
 }
 
+// "artist / album", cut at the first " / "; a value without it names an album whose
+// artist has the same name.
 void ReadArtistAndAlbum(std::u16string_view value, Album& album) {
-  const size_t slash = value.find(u'/');
-  if (slash == std::u16string_view::npos) {
-    album.artiste.clear();
-    album.nom_album = std::u16string(value);
+  constexpr std::u16string_view kSeparator = u" / ";
+  const size_t separator = value.find(kSeparator);
+  if (separator == std::u16string_view::npos) {
+    album.nom_album = Trim(value);
+    album.artiste = album.nom_album;
     return;
   }
-  album.artiste = Trim(value.substr(0, slash));
-  album.nom_album = Trim(value.substr(slash + 1));
+  album.artiste = Trim(value.substr(0, separator));
+  album.nom_album = Trim(value.substr(separator + kSeparator.size()));
 }
 
 }  // namespace
@@ -58,10 +64,11 @@ void LogAlbum(const Album& album, catalogue::Journal& journal) {
 }
 
 void analyser_fiche_cddb(const std::u16string& entry, Album& album, catalogue::Journal& journal) {
-  ReadTitles(entry, album);
-  if (const auto genre = FindValue(entry, u"DGENRE=")) album.genre = Trim(*genre);
-  if (const auto title = FindValue(entry, u"DTITLE=")) ReadArtistAndAlbum(*title, album);
-  if (const auto year = FindValue(entry, u"DYEAR=")) album.date_edition = Trim(*year);
+  const Keywords keywords = ReadKeywords(entry);
+  ReadTitles(keywords, album);
+  if (const std::u16string* genre = Find(keywords, u"DGENRE")) album.genre = Trim(*genre);
+  if (const std::u16string* title = Find(keywords, u"DTITLE")) ReadArtistAndAlbum(*title, album);
+  if (const std::u16string* year = Find(keywords, u"DYEAR")) album.date_edition = Trim(*year);
   album.compositeur.clear();
   LogAlbum(album, journal);
 }

@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "app/cddb/AlbumChooser.h"
 #include "common/TextCodec.h"
 
 namespace qm::musicbrainz {
 namespace {
 
 using nlohmann::json;
+using cddb::kMaxChoices;
 
 // Nesting deeper than the service's documents ever go.
 constexpr int kMaxDepth = 16;
@@ -26,9 +28,10 @@ const json& Member(const json& object, const char* key) {
   return *it;
 }
 
-const json& Array(const json& value, const char* key, size_t max_items) {
+// A list of any length: the document's own bound limits it, and the reader looks at
+// no more of it than it needs.
+const json& List(const json& value, const char* key) {
   if (!value.is_array()) throw Refused(std::string("champ \"") + key + "\" : liste attendue");
-  if (value.size() > max_items) throw Refused(std::string("champ \"") + key + "\" : trop long");
   return value;
 }
 
@@ -37,15 +40,28 @@ const json& Object(const json& value, const char* what) {
   return value;
 }
 
-// A text field as the window may show it: bounded, control characters made spaces.
-std::u16string Text(const json& value, const char* key) {
+const std::string& Utf8(const json& value, const char* key) {
   if (!value.is_string()) throw Refused(std::string("champ \"") + key + "\" : texte attendu");
-  const std::string& utf8 = value.get_ref<const std::string&>();
-  if (utf8.size() > kMaxTextBytes) throw Refused(std::string("champ \"") + key + "\" : trop long");
-  std::u16string text = text::DecodeUtf8(utf8);
+  return value.get_ref<const std::string&>();
+}
+
+// The first `max_bytes` bytes of UTF-8 text at most, ending before a character that
+// would not fit whole.
+std::string_view CutUtf8(std::string_view utf8, size_t max_bytes) {
+  if (utf8.size() <= max_bytes) return utf8;
+  size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+  return utf8.substr(0, end);
+}
+
+// A text as the window may show it: cut to the bound, control characters made spaces.
+std::u16string Shown(std::string_view utf8) {
+  std::u16string text = text::DecodeUtf8(CutUtf8(utf8, kMaxTextBytes));
   std::replace_if(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; }, u' ');
   return text;
 }
+
+std::u16string Text(const json& value, const char* key) { return Shown(Utf8(value, key)); }
 
 // A field that the service may leave out or set to null.
 std::u16string OptionalText(const json& object, const char* key) {
@@ -63,15 +79,19 @@ bool IsMbid(const std::string& id) {
   return true;
 }
 
+// Each name followed by its join phrase, read until the text is past its bound.
 std::u16string ArtistCredit(const json& release) {
   const auto it = release.find("artist-credit");
   if (it == release.end() || it->is_null()) return {};
-  std::u16string credit;
-  for (const json& part : Array(*it, "artist-credit", kMaxReleases)) {
+  std::string credit;
+  for (const json& part : List(*it, "artist-credit")) {
+    if (credit.size() > kMaxTextBytes) break;
     Object(part, "artist-credit");
-    credit += Text(Member(part, "name"), "name") + OptionalText(part, "joinphrase");
+    credit += Utf8(Member(part, "name"), "name");
+    const auto joinphrase = part.find("joinphrase");
+    if (joinphrase != part.end() && !joinphrase->is_null()) credit += Utf8(*joinphrase, "joinphrase");
   }
-  return credit;
+  return Shown(credit);
 }
 
 // The first four characters of "YYYY", "YYYY-MM" or "YYYY-MM-DD" when they are digits.
@@ -85,8 +105,8 @@ std::u16string Year(const std::u16string& date) {
 
 bool HoldsDisc(const json& medium, std::string_view disc_id) {
   const auto discs = medium.find("discs");
-  if (discs == medium.end()) return false;
-  for (const json& disc : Array(*discs, "discs", kMaxReleases)) {
+  if (discs == medium.end() || discs->is_null()) return false;
+  for (const json& disc : List(*discs, "discs")) {
     const json& id = Member(Object(disc, "discs"), "id");
     if (!id.is_string()) throw Refused("champ \"id\" d'un disque : texte attendu");
     if (id.get_ref<const std::string&>() == disc_id) return true;
@@ -94,9 +114,18 @@ bool HoldsDisc(const json& medium, std::string_view disc_id) {
   return false;
 }
 
+const json& TrackList(const json& holder) {
+  const json& tracks = List(Member(holder, "tracks"), "tracks");
+  if (tracks.size() > kMaxTracks) {
+    throw Refused("champ \"tracks\" : " + std::to_string(tracks.size()) + " pistes, " +
+                  std::to_string(kMaxTracks) + " au plus sur un disque");
+  }
+  return tracks;
+}
+
 // The medium's titles ordered by their positions, which must be 1 to n once each.
 std::vector<std::u16string> Tracks(const json& medium) {
-  const json& tracks = Array(Member(medium, "tracks"), "tracks", kMaxTracks);
+  const json& tracks = TrackList(medium);
   std::vector<std::u16string> titles(tracks.size());
   std::vector<bool> seen(tracks.size(), false);
   for (const json& track : tracks) {
@@ -113,29 +142,58 @@ std::vector<std::u16string> Tracks(const json& medium) {
   return titles;
 }
 
-// The release, when one of its media holds the disc; its own fields are checked
-// whether it holds it or not.
-std::optional<Release> ReadRelease(const json& value, std::string_view disc_id) {
+// The first of the release's media (within the chooser's bound) that holds the disc.
+const json* MediumHolding(const json& release, std::string_view disc_id, size_t number,
+                          std::vector<std::string>& remarques) {
+  const json& media = List(Member(release, "media"), "media");
+  if (media.size() > kMaxChoices) {
+    remarques.push_back("l'édition n° " + std::to_string(number) + " a " +
+                        std::to_string(media.size()) + " supports : seuls les " +
+                        std::to_string(kMaxChoices) + " premiers sont lus");
+  }
+  for (size_t i = 0; i < std::min(media.size(), kMaxChoices); ++i) {
+    if (HoldsDisc(Object(media[i], "media"), disc_id)) return &media[i];
+  }
+  return nullptr;
+}
+
+// The release (the `number`-th of the document) when one of its media holds the disc:
+// only then are its fields and that medium's tracks read.
+std::optional<Release> ReadRelease(const json& value, std::string_view disc_id, size_t number,
+                                   std::vector<std::string>& remarques) {
   const json& object = Object(value, "release");
+  const json* medium = MediumHolding(object, disc_id, number, remarques);
+  if (medium == nullptr) return std::nullopt;
   const json& id = Member(object, "id");
   if (!id.is_string() || !IsMbid(id.get_ref<const std::string&>())) {
     throw Refused("champ \"id\" : identifiant MusicBrainz attendu");
   }
-  Release release{id.get<std::string>(), Text(Member(object, "title"), "title"),
-                  ArtistCredit(object), Year(OptionalText(object, "date")),
-                  OptionalText(object, "country"), {}, {}};
-  std::optional<Release> holding;
-  for (const json& medium : Array(Member(object, "media"), "media", kMaxTracks)) {
-    Object(medium, "media");
-    const std::u16string format = OptionalText(medium, "format");
-    std::vector<std::u16string> titles = Tracks(medium);
-    const bool holds = HoldsDisc(medium, disc_id);
-    if (holding || !holds) continue;
-    release.format = format;
-    release.pistes = std::move(titles);
-    holding = release;
+  return Release{id.get<std::string>(),          Text(Member(object, "title"), "title"),
+                 ArtistCredit(object),           Year(OptionalText(object, "date")),
+                 OptionalText(object, "country"), OptionalText(*medium, "format"),
+                 Tracks(*medium)};
+}
+
+void ReadReleases(const json& releases, std::string_view disc_id, DiscIdReply& reply) {
+  if (releases.size() > kMaxChoices) {
+    reply.remarques.push_back(std::to_string(releases.size()) + " éditions : seules les " +
+                              std::to_string(kMaxChoices) + " premières sont lues");
   }
-  return holding;
+  for (size_t i = 0; i < std::min(releases.size(), kMaxChoices); ++i) {
+    if (std::optional<Release> read = ReadRelease(releases[i], disc_id, i + 1, reply.remarques)) {
+      reply.releases.push_back(std::move(*read));
+    }
+  }
+}
+
+// A CD stub: the document itself holds the title, the artist and the tracks, in order.
+FicheProvisoire ReadStub(const json& document) {
+  FicheProvisoire stub{Text(Member(document, "title"), "title"), OptionalText(document, "artist"),
+                       {}};
+  for (const json& track : TrackList(document)) {
+    stub.pistes.push_back(Text(Member(Object(track, "tracks"), "title"), "title"));
+  }
+  return stub;
 }
 
 json Parse(std::string_view text) {
@@ -152,24 +210,26 @@ json Parse(std::string_view text) {
   return document;
 }
 
+void Read(const json& document, std::string_view disc_id, DiscIdReply& reply) {
+  Object(document, "document");
+  const auto releases = document.find("releases");
+  const bool stub = document.contains("tracks");
+  if (releases == document.end() && !stub) throw Refused("champ \"releases\" absent");
+  if (releases != document.end()) ReadReleases(List(*releases, "releases"), disc_id, reply);
+  if (reply.releases.empty() && stub) reply.fiche_provisoire = ReadStub(document);
+}
+
 }  // namespace
 
 DiscIdReply LireReponseDiscId(std::string_view json_text, std::string_view disc_id) {
   DiscIdReply reply;
   try {
-    const json document = Parse(json_text);
-    const json& releases = Array(Member(Object(document, "document"), "releases"), "releases",
-                                 kMaxReleases);
-    for (const json& release : releases) {
-      if (std::optional<Release> read = ReadRelease(release, disc_id)) {
-        reply.releases.push_back(std::move(*read));
-      }
-    }
+    Read(Parse(json_text), disc_id, reply);
   } catch (const Refused& e) {
-    reply.releases.clear();
+    reply = DiscIdReply{};
     reply.refus = e.what();
   } catch (const json::exception& e) {
-    reply.releases.clear();
+    reply = DiscIdReply{};
     reply.refus = e.what();
   }
   return reply;

@@ -21,6 +21,16 @@ void FillAlbum(const Release& release, cddb::Album& album) {
   album.compositeur.clear();
 }
 
+// A stub has no year: the previous disc's is not kept either.
+void FillAlbum(const FicheProvisoire& stub, cddb::Album& album) {
+  album.liste_pistes = stub.pistes;
+  album.artiste = stub.artiste;
+  album.nom_album = stub.titre;
+  album.date_edition.clear();
+  album.genre.clear();
+  album.compositeur.clear();
+}
+
 }  // namespace
 
 catalogue::RequestSpacing& EspacementMusicBrainz() {
@@ -61,10 +71,6 @@ std::optional<std::string> MusicBrainzLookup::Ask() {
 
 std::optional<size_t> MusicBrainzLookup::Choose(const std::vector<Release>& releases) {
   catalogue::Journal& log = transport_.Log();
-  if (releases.empty()) {
-    log.ajouter_log(u"Aucun album ne correspond");
-    return std::nullopt;
-  }
   if (releases.size() == 1) {
     log.ajouter_log(u"Album trouvé");
     return 0;
@@ -91,11 +97,27 @@ bool MusicBrainzLookup::Rechercher(cddb::Album& album_en_cours) {
     log.ajouter_log(kRefusedReplyMessage + text::DecodeUtf8(read.refus));
     return false;
   }
-  const std::optional<size_t> chosen = Choose(read.releases);
+  for (const std::string& remarque : read.remarques) {
+    log.ajouter_log(kPartlyReadReplyMessage + text::DecodeUtf8(remarque));
+  }
+  if (!read.releases.empty()) return TakeRelease(read.releases, album_en_cours);
+  if (read.fiche_provisoire) {
+    log.ajouter_log(kStubFoundMessage);
+    FillAlbum(*read.fiche_provisoire, album_en_cours);
+    cddb::LogAlbum(album_en_cours, log);
+    return true;
+  }
+  log.ajouter_log(u"Aucun album ne correspond");
+  return false;
+}
+
+bool MusicBrainzLookup::TakeRelease(const std::vector<Release>& releases,
+                                    cddb::Album& album_en_cours) {
+  const std::optional<size_t> chosen = Choose(releases);
   if (!chosen) return false;
-  FillAlbum(read.releases[*chosen], album_en_cours);
-  cddb::LogAlbum(album_en_cours, log);
-  edition_ = read.releases[*chosen].mbid;
+  FillAlbum(releases[*chosen], album_en_cours);
+  cddb::LogAlbum(album_en_cours, transport_.Log());
+  edition_ = releases[*chosen].mbid;
   return true;
 }
 

@@ -1,9 +1,11 @@
 // The MusicBrainz web service as a source of album details: the disc id is looked up
 // ("<base>/ws/2/discid/<id>?inc=artist-credits+recordings&fmt=json"), one release fills
 // the album as an xmcd entry would (genre left empty), several go to the album
-// chooser. The requests name the program in their User-Agent and keep to the
-// service's spacing of one request per second. The release taken is remembered so
-// that its front cover can be fetched afterwards.
+// chooser. When no release holds the disc, the CD stub the service may answer instead
+// (a provisional entry: title, artist, track titles) fills it, logged as such. The
+// requests name the program in their User-Agent and keep to the service's spacing of
+// one request per second. The release taken is remembered so that its front cover can
+// be fetched afterwards.
 #pragma once
 
 #include <optional>
@@ -19,6 +21,11 @@
 namespace qm::musicbrainz {
 
 inline constexpr char16_t kRefusedReplyMessage[] = u"Réponse de MusicBrainz refusée : ";
+// Followed by what was left unread of an answer otherwise read.
+inline constexpr char16_t kPartlyReadReplyMessage[] = u"Réponse de MusicBrainz lue en partie : ";
+inline constexpr char16_t kStubFoundMessage[] =
+    u"Album trouvé (fiche provisoire de MusicBrainz : titre, artiste et titres des pistes "
+    u"seulement)";
 
 // The spacing the program keeps for the MusicBrainz service, shared by every lookup.
 catalogue::RequestSpacing& EspacementMusicBrainz();
@@ -44,6 +51,8 @@ class MusicBrainzLookup : public cddb::FallbackSource {
   // The release to take: the only one, or the operator's choice; nothing when there
   // is none or the operator cancelled.
   std::optional<size_t> Choose(const std::vector<Release>& releases);
+  // Fills the album with the release chosen among `releases` (not empty).
+  bool TakeRelease(const std::vector<Release>& releases, cddb::Album& album_en_cours);
 
   catalogue::Transport& transport_;
   cddb::AlbumChooser& chooser_;

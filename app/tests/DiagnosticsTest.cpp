@@ -1,6 +1,7 @@
 // "Tester dialogue": the password and the three server tests against the reference
 // server, as the log shows them and as the server receives them.
 #include "app/tests/support/WindowFixture.h"
+#include "app/cddb/CddbLookup.h"
 #include "app/cddb/CddbSettings.h"
 #include "app/window/QtText.h"
 #include "app/workflow/Diagnostics.h"
@@ -121,6 +122,34 @@ TEST_F(DiagnosticsTest, WithoutAGatewayItsTestIsSkippedWithTheReason) {
   RunDiagnostics(u"violone57");
   EXPECT_EQ(Targets().size(), 2u);
   EXPECT_TRUE(Logged(cddb::kGatewayNotSetMessage));
+  EXPECT_TRUE(Logged(u"** Test de dialogue avec le serveur Quavermill (" +
+                     window::ToU16(QString::fromStdString(server_->BaseUrl())) + u") **"));
+}
+
+// A freedb mirror that refuses the hello with HTTP status 500 and a gateway that never
+// accepts a connection: each is asked once and the test goes on to the catalogue.
+TEST_F(DiagnosticsTest, ARefusalWithStatus500AndASilentGatewayAreAskedOnce) {
+  RefServer refusing({.cddb_users = {"someone@example.org"}, .cddb_error_status = 500});
+  const std::string gateway = "127.0.0.1:" + std::to_string(server_->StalledPort());
+  WriteFile(home_.path() / "config.ini",
+            "[Param]\r\nadresse_serveur_qm=" + server_->BaseUrl() +
+                "\r\nserveur_freedb=" + refusing.BaseUrl() + "\r\nserveur_musicbrainz=" +
+                gateway + "\r\ndelai_connexion=1\r\n");
+  OpenWindow();
+  window_->ViderLog();
+  RunDiagnostics(u"violone57");
+  EXPECT_EQ(refusing.Requests().size(), 1u);
+  EXPECT_EQ(Targets().size(), 1u);  // the catalogue test
+  const std::vector<std::u16string> lines = LogLines();
+  const auto after = [&](const std::u16string& line) {
+    const auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() || it + 1 == lines.end() ? std::u16string(u"(none)") : *(it + 1);
+  };
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), u"La réponse que vous avez obtenue est :"), 2);
+  EXPECT_EQ(after(u"La réponse que vous avez obtenue est :"), u"500 Unknown developer email");
+  EXPECT_TRUE(Logged(cddb::kUnreachableMessage +
+                     window::ToU16(QString::fromStdString(gateway))));
+  EXPECT_FALSE(Logged(catalogue::kWaitingMessage));
   EXPECT_TRUE(Logged(u"** Test de dialogue avec le serveur Quavermill (" +
                      window::ToU16(QString::fromStdString(server_->BaseUrl())) + u") **"));
 }

@@ -1,6 +1,7 @@
 #include "app/workflow/Diagnostics.h"
 
 #include "app/catalogue/WireText.h"
+#include "app/cddb/CddbLookup.h"
 #include "app/cddb/CddbRequest.h"
 #include "app/cddb/CddbSettings.h"
 #include "common/TextCodec.h"
@@ -24,7 +25,7 @@ void TestFreedb(const WorkflowContext& ctx, catalogue::Transport& transport,
                   u" **");
   const std::string url = SampleQueryUrl(settings.freedb, hello);
   log.ajouter_log(u"requete executée :\r\n" + text::DecodeUtf8(url));
-  const std::u16string reply = transport.requete_url(url);
+  const std::u16string reply = transport.requete_url(url, cddb::IsCddbReplySentAsServerError);
   log.ajouter_log(std::u16string(kExpectedHeading) + u"200 misc 920a200b " + kSampleArtist +
                   u" / " + kSampleAlbum);
   log.ajouter_log(kObtainedHeading + reply);
@@ -41,7 +42,10 @@ void TestGateway(const WorkflowContext& ctx, catalogue::Transport& transport,
   }
   const std::string url = SampleQueryUrl(settings.musicbrainz, hello);
   log.ajouter_log(u"requete executée :" + text::DecodeUtf8(url));
-  const std::u16string reply = transport.requete_url(url);
+  // Asked as the lookup asks it: once, when its host cannot be reached.
+  const std::u16string reply =
+      transport.requete_url_si_joignable(url, cddb::IsCddbReplySentAsServerError)
+          .value_or(cddb::kUnreachableMessage + text::DecodeUtf8(settings.musicbrainz));
   log.ajouter_log(std::u16string(kExpectedHeading) +
                   u"211 Found inexact matches, list follows (until terminating `.)\r\n"
                   u"rock 000b6928 " + kGatewayOtherArtist + u" / " + kGatewayOtherAlbum +

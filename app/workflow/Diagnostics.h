@@ -31,7 +31,8 @@ bool MotDePasseAccepte(const std::u16string& answer);
 
 // Asks for the password and, when it is right, opens the log panel wide and runs the
 // freedb, gateway and catalogue tests in that order. The gateway test is skipped, with
-// a log line saying why, when no gateway is configured.
+// a log line saying why, when no gateway is configured; a gateway that cannot be
+// reached is asked once, as the lookup asks it, and the answer logged is that.
 void Button3Click(const WorkflowContext& ctx);
 
 }  // namespace qm::workflow

@@ -34,6 +34,8 @@ std::vector<std::string> Arguments(const RefServerOptions& o, const std::filesys
   if (o.drop > 0) args.insert(args.end(), {"--drop", std::to_string(o.drop)});
   if (o.max_body > 0) args.insert(args.end(), {"--max-body", std::to_string(o.max_body)});
   for (const std::string& user : o.cddb_users) args.insert(args.end(), {"--cddb-user", user});
+  if (o.cddb_error_status > 0)
+    args.insert(args.end(), {"--cddb-error-status", std::to_string(o.cddb_error_status)});
   if (!o.musicbrainz_dir.empty())
     args.insert(args.end(), {"--musicbrainz", o.musicbrainz_dir.string()});
   if (o.mb_spacing_ms >= 0)
@@ -206,5 +208,7 @@ void RefServer::ClearRequests() {
 }
 
 std::string RefServer::CatalogueXml() const { return TestGet("/__test/albums"); }
+
+int RefServer::StalledPort() const { return std::stoi(TestGet("/__test/stalled-port")); }
 
 }  // namespace qm::test

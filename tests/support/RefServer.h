@@ -34,6 +34,7 @@ struct RefServerOptions {
   int drop = 0;                       // --drop
   size_t max_body = 0;                // --max-body; 0: the server's default
   std::vector<std::string> cddb_users{};  // --cddb-user, once for each
+  int cddb_error_status = 0;              // --cddb-error-status; 0: the server's default
   std::filesystem::path musicbrainz_dir{};  // --musicbrainz: discid/<id>.json, covers/<mbid>.jpg
   int mb_spacing_ms = -1;                   // --mb-spacing-ms; negative: the server's default
   std::vector<std::string> extra_args{};    // further options, as written on the command line
@@ -74,6 +75,8 @@ class RefServer {
   std::vector<LoggedRequest> Requests() const;
   void ClearRequests();
   std::string CatalogueXml() const;  // GET /__test/albums
+  // A loopback port that never completes a connection (GET /__test/stalled-port).
+  int StalledPort() const;
 
   // Sends SIGTERM and waits; returns the exit status (-1 when killed). Safe to call twice.
   int Stop();

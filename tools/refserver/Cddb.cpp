@@ -150,11 +150,15 @@ std::string CddbFolder::Read(const std::vector<std::string>& words) const {
   return reply + ".\r\n";
 }
 
+int CddbFolder::HttpStatusOf(std::string_view reply) const {
+  return reply.starts_with('5') ? error_status_ : 200;
+}
+
 void ServeCddb(const httplib::Request& req, httplib::Response& res, const CddbFolder& cddb) {
-  ReplyUtf8(res,
-            cddb.Answer(req.get_param_value("cmd"), req.get_param_value("hello"),
-                        req.get_param_value("proto")),
-            "text/plain");
+  std::string reply = cddb.Answer(req.get_param_value("cmd"), req.get_param_value("hello"),
+                                  req.get_param_value("proto"));
+  const int status = cddb.HttpStatusOf(reply);
+  ReplyUtf8(res, std::move(reply), "text/plain", status);
 }
 
 }  // namespace qm::refserver

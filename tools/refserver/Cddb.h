@@ -17,6 +17,10 @@
 //                                  when addresses are registered)
 //   501 Illegal CDDB protocol level.   "proto" is not 1 to 6
 //
+// The replies go out with HTTP status 200, those of code 500 or more (the refusals)
+// with the status given (--cddb-error-status), as a service that sends its refusals
+// as server errors does.
+//
 // A disc matches by its id alone: the id already sums up the track count, the
 // offsets and the playing time.
 #pragma once
@@ -33,11 +37,16 @@ namespace qm::refserver {
 class CddbFolder {
  public:
   // `registered`: the e-mail addresses a hello must come from; empty: any.
-  CddbFolder(std::filesystem::path root, std::vector<std::string> registered)
-      : root_(std::move(root)), registered_(std::move(registered)) {}
+  // `error_status`: the HTTP status of the replies of code 500 or more.
+  CddbFolder(std::filesystem::path root, std::vector<std::string> registered,
+             int error_status = 200)
+      : root_(std::move(root)), registered_(std::move(registered)), error_status_(error_status) {}
 
   // The reply to one command, given the decoded "cmd", "hello" and "proto".
   std::string Answer(std::string_view cmd, std::string_view hello, std::string_view proto) const;
+
+  // The HTTP status that carries `reply`.
+  int HttpStatusOf(std::string_view reply) const;
 
  private:
   std::string Query(const std::vector<std::string>& words) const;
@@ -47,6 +56,7 @@ class CddbFolder {
 
   std::filesystem::path root_;  // empty: no entries at all
   std::vector<std::string> registered_;
+  int error_status_;
 };
 
 void ServeCddb(const httplib::Request& req, httplib::Response& res, const CddbFolder& cddb);

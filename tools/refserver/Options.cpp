@@ -11,6 +11,7 @@ const char* const kUsage =
     "                    [--seed FILE] [--fail N] [--drop N] [--max-body N]\n"
     "                    [--cddb-user ADDR]... [--musicbrainz DIR] [--mb-spacing-ms N]\n"
     "                    [--head-timeout-ms N] [--min-body-rate N] [--body-grace-ms N]\n"
+    "                    [--cddb-error-status N]\n"
     "\n"
     "The reference Quavermill catalogue, CDDB and update server, for tests and demos.\n"
     "\n"
@@ -34,6 +35,8 @@ const char* const kUsage =
     "  --cddb-user ADDR  an e-mail address registered with the CDDB page; once one is\n"
     "                 given, a hello from any other address gets \"500 Unknown developer\n"
     "                 email\" (may be repeated)\n"
+    "  --cddb-error-status N  the HTTP status of the CDDB page's replies of code 500\n"
+    "                 or more, its refusals (default 200)\n"
     "  --musicbrainz DIR  MusicBrainz web service and Cover Art Archive: disc id\n"
     "                 lookups from DIR/discid/<disc id>.json, front covers from\n"
     "                 DIR/covers/<release id>.jpg\n"
@@ -55,6 +58,12 @@ int ParseCount(const std::string& option, const std::string& value, int max) {
     throw std::invalid_argument(option + " expects a whole number from 0 to " +
                                 std::to_string(max) + ", not \"" + value + "\"");
   return n;
+}
+
+int ParseHttpStatus(const std::string& option, const std::string& value) {
+  const int status = ParseCount(option, value, 599);
+  if (status < 200) throw std::invalid_argument(option + " expects an HTTP status from 200 to 599");
+  return status;
 }
 
 }  // namespace
@@ -79,6 +88,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (option == "--fail") o.fail = ParseCount(option, value, 1000000);
     else if (option == "--drop") o.drop = ParseCount(option, value, 1000000);
     else if (option == "--cddb-user") o.cddb_users.push_back(value);
+    else if (option == "--cddb-error-status")
+      o.cddb_error_status = ParseHttpStatus(option, value);
     else if (option == "--musicbrainz") o.musicbrainz_dir = value;
     else if (option == "--mb-spacing-ms") o.mb_spacing_ms = ParseCount(option, value, 60000);
     else if (option == "--head-timeout-ms")

@@ -3,7 +3,7 @@
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
 //                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
 //                [--musicbrainz DIR] [--mb-spacing-ms N] [--head-timeout-ms N]
-//                [--min-body-rate N] [--body-grace-ms N]
+//                [--min-body-rate N] [--body-grace-ms N] [--cddb-error-status N]
 //
 //   --host H       address to listen on (default 127.0.0.1)
 //   --port P       port (default 8080); 0 picks a free one
@@ -29,6 +29,8 @@
 //   --cddb-user ADDR  an e-mail address registered with the CDDB page; once one
 //                  is given, a hello from any other address gets
 //                  "500 Unknown developer email" (may be repeated)
+//   --cddb-error-status N  the HTTP status of the CDDB page's replies of code 500
+//                  or more, its refusals (default 200)
 //
 // The first line of standard output is the port the server listens on, alone
 // (with --port 0, the one chosen), written as soon as the port is bound.
@@ -58,6 +60,7 @@ struct Options {
   int min_body_rate = 16384;
   int body_grace_ms = 5000;
   std::vector<std::string> cddb_users;  // empty: every well-formed hello is accepted
+  int cddb_error_status = 200;
   bool help = false;
 };
 

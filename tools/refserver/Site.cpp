@@ -62,7 +62,7 @@ Site::Site(const Options& options)
     : options_(options),
       files_(options.data_dir),
       catalogue_(options.data_dir, files_),
-      cddb_(options.xmcd_dir, options.cddb_users),
+      cddb_(options.xmcd_dir, options.cddb_users, options.cddb_error_status),
       musicbrainz_(options.musicbrainz_dir, options.mb_spacing_ms) {
   if (catalogue_.is_new() && !options.seed_file.empty())
     catalogue_.CreateAlbums(ParseSeed(ReadSeed(options.seed_file)));
@@ -162,7 +162,9 @@ void Site::Handle(const httplib::Request& req, httplib::Response& res, size_t bo
   // ends with the connection is measured here.
   if (body_size > BodyLimit(req)) return ReplyUtf8(res, "Payload too large\n", "text/plain", 413);
   try {
-    if (IsTestPath(req.path)) return ServeTestApi(req, res, faults_, log_, catalogue_);
+    if (IsTestPath(req.path)) {
+      return ServeTestApi(req, res, faults_, log_, catalogue_, [this] { return StalledPort(); });
+    }
     switch (faults_.Next()) {
       case Faults::Action::kDrop:
         RawServer::Current().drop = true;
@@ -192,6 +194,12 @@ void Site::ServePage(const httplib::Request& req, httplib::Response& res) {
   if (IsUploadPath(req.path) || std::any_of(pages_.begin(), pages_.end(), has_page))
     return ReplyUtf8(res, "Method not allowed\n", "text/plain", 405);
   ReplyUtf8(res, "Not found\n", "text/plain", 404);
+}
+
+int Site::StalledPort() {
+  const std::lock_guard lock(stalled_mutex_);
+  if (!stalled_) stalled_.emplace();
+  return stalled_->port();
 }
 
 void Site::Record(const httplib::Request& req, const httplib::Response& res) {

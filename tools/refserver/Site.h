@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "tools/refserver/Options.h"
 #include "tools/refserver/RawServer.h"
 #include "tools/refserver/RequestLog.h"
+#include "tools/refserver/StalledListener.h"
 
 namespace qm::refserver {
 
@@ -57,6 +59,8 @@ class Site {
               const std::function<void()>& serve);
   void ServePage(const httplib::Request& req, httplib::Response& res);
   void Record(const httplib::Request& req, const httplib::Response& res);
+  // The port of the stalled listener, made on first use.
+  int StalledPort();
 
   Options options_;
   FileStore files_;
@@ -65,6 +69,8 @@ class Site {
   MusicBrainzPages musicbrainz_;
   Faults faults_;
   RequestLog log_;
+  std::mutex stalled_mutex_;
+  std::optional<StalledListener> stalled_;
   std::map<std::pair<std::string, std::string>, Page> pages_;  // (method, path)
 };
 

@@ -51,7 +51,8 @@ std::string CatalogueXml(const Catalogue& catalogue) {
 }  // namespace
 
 void ServeTestApi(const httplib::Request& req, httplib::Response& res, Faults& faults,
-                  RequestLog& log, const Catalogue& catalogue) {
+                  RequestLog& log, const Catalogue& catalogue,
+                  const std::function<int()>& stalled_port) {
   const std::string_view what = std::string_view(req.path).substr(kTestPathPrefix.size());
   const bool get = req.method == "GET";
   if (what == "faults" && get) {
@@ -65,6 +66,8 @@ void ServeTestApi(const httplib::Request& req, httplib::Response& res, Faults& f
   } else if (what == "requests" && req.method == "DELETE") {
     log.Clear();
     res.status = 204;
+  } else if (what == "stalled-port" && get) {
+    ReplyUtf8(res, std::to_string(stalled_port()) + "\n", "text/plain");
   } else if (what == "albums" && get) {
     ReplyUtf8(res, CatalogueXml(catalogue), "text/xml");
   } else {

@@ -6,6 +6,8 @@
 //          with the counts now pending
 //   GET    /__test/requests   the request log (format in RequestLog.h)
 //   DELETE /__test/requests   empties the request log
+//   GET    /__test/stalled-port  the number of a loopback port that never completes a
+//          connection (StalledListener.h), made on the first request, LF
 //   GET    /__test/albums     the whole catalogue as XML:
 //          <albums><album cle="K" id_album="I" disponible="0|1" jaquette="PATH">
 //            <nom_album>N</nom_album><code_barre>C</code_barre>...
@@ -16,6 +18,8 @@
 
 #include <httplib.h>
 
+#include <functional>
+
 #include "tools/refserver/Catalogue.h"
 #include "tools/refserver/Faults.h"
 #include "tools/refserver/RequestLog.h"
@@ -24,7 +28,9 @@ namespace qm::refserver {
 
 inline constexpr std::string_view kTestPathPrefix = "/__test/";
 
+// `stalled_port` gives the port of /__test/stalled-port.
 void ServeTestApi(const httplib::Request& req, httplib::Response& res, Faults& faults,
-                  RequestLog& log, const Catalogue& catalogue);
+                  RequestLog& log, const Catalogue& catalogue,
+                  const std::function<int()>& stalled_port);
 
 }  // namespace qm::refserver

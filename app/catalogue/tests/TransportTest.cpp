@@ -1,6 +1,7 @@
 // The transport against a loopback HTTP peer that only makes progress while the
 // client pumps messages: headers, status rules, redirections, retry with its marker
-// file and caption, and the cancel signal.
+// file and caption, the cancel signal, and the connect time limit against the
+// reference server's port that never completes a connection.
 #include "app/catalogue/Transport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "app/catalogue/tests/support/RecordingWindow.h"
 #include "app/catalogue/tests/support/TinyProxy.h"
 #include "platform/MessagePump.h"
+#include "tests/support/RefServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace qm::catalogue {
@@ -177,6 +179,47 @@ TEST_F(TransportTest, UnreachableHostEndsTheGiveUpRequestAtOnceAndNothingElseDoe
   EXPECT_EQ(peer_.requests.size(), 2u);
   EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage,
                                                       u"suppresion fichier requete_en_cours "}));
+}
+
+TEST_F(TransportTest, AHostThatNeverAcceptsIsUnreachableOnceTheConnectTimeLimitIsOver) {
+  test::RefServer server;
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.StalledPort()) + "/p?a";
+  test::WriteFile(home_.path() / "config.ini", "[Param]\r\ndelai_connexion=1\r\n");
+  window_.cancel_when_waiting = &cancel_;  // a retry cancels rather than waits
+  EXPECT_EQ(transport_.requete_url_si_joignable(url), std::nullopt);
+  EXPECT_TRUE(window_.log.empty());
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+
+  // A request that waits for its server waits for this one as for any failure.
+  EXPECT_THROW(transport_.requete_url(url), RequestCancelled);
+  EXPECT_EQ(window_.log, std::vector<std::u16string>{kWaitingMessage});
+}
+
+TEST_F(TransportTest, TheConnectTimeLimitEndsWithTheConnectionNotWithTheReply) {
+  // The peer accepts at once but answers only after several times the limit.
+  peer_.responses = {HttpResponse(200, "late")};
+  peer_.hold = true;
+  PumpWith([&] {
+    if (peer_.steps == 60) peer_.hold = false;
+  });
+  HttpRequest request;
+  request.url = peer_.BaseUrl() + "/slow";
+  request.connect_timeout = std::chrono::milliseconds(100);
+  const HttpReply reply = PerformRequest(request, cancel_);
+  EXPECT_EQ(reply.outcome, HttpOutcome::kAnswered);
+  EXPECT_EQ(reply.body, "late");
+  EXPECT_GE(peer_.steps, 60);
+}
+
+TEST(ConnectTimeoutSetting, WholeSecondsOfAtLeastOneElseTenSeconds) {
+  test::TempDir home;
+  EXPECT_EQ(LireDelaiConnexion(home / "config.ini"), std::chrono::seconds(10));
+  const std::pair<std::string, int> cases[] = {
+      {"3", 3}, {"1", 1}, {"120", 120}, {"0", 10}, {"-5", 10}, {"abc", 10}, {"", 10}};
+  for (const auto& [value, seconds] : cases) {
+    test::WriteFile(home / "config.ini", "[Param]\r\ndelai_connexion=" + value + "\r\n");
+    EXPECT_EQ(LireDelaiConnexion(home / "config.ini"), std::chrono::seconds(seconds)) << value;
+  }
 }
 
 TEST_F(TransportTest, MarkerLeftByAnEarlierRunIsDeletedAndLogged) {

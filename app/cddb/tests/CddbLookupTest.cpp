@@ -63,11 +63,13 @@ class CddbLookupTest : public ::testing::Test {
     Configure(freedb_.BaseUrl(), GatewayBase());
   }
 
+  // A server that does not accept a connection is given up after one second.
   void Configure(const std::string& freedb, const std::string& gateway,
                  const std::string& user = "") {
     test::WriteFile(home_ / "config.ini", "[Param]\r\nserveur_freedb=" + freedb +
                                               "\r\nserveur_musicbrainz=" + gateway +
-                                              "\r\nutilisateur_cddb=" + user + "\r\n");
+                                              "\r\nutilisateur_cddb=" + user +
+                                              "\r\ndelai_connexion=1\r\n");
   }
 
   std::string GatewayBase() const { return "127.0.0.1:" + std::to_string(gateway_.port()); }
@@ -159,7 +161,7 @@ TEST_F(CddbLookupTest, NoMatchOnFreedbFallsBackToTheGatewayWithoutScheme) {
   EXPECT_TRUE(Logged(u"Requete : " + Ascii(GatewayBase()) +
                      u"/~cddb/cddb.cgi?cmd=cddb+query+12345678+1+150+300"
                      u"&hello=quavermill+ripper+Quavermill+4.0&proto=6"));
-  EXPECT_EQ(album_.artiste, u"");
+  EXPECT_EQ(album_.artiste, u"Passerelle");  // a title without " / " names the artist too
   EXPECT_EQ(album_.nom_album, u"Passerelle");
 }
 
@@ -253,6 +255,43 @@ TEST_F(CddbLookupTest, UnregisteredHelloIsLoggedWithTheKeyToSetThenTheGatewayIsA
                                 kUnregisteredHelloMessage, u"Serveur indisponible"}));
 }
 
+TEST_F(CddbLookupTest, ARefusalSentAsAServerErrorIsReadAsTheRefusalItHolds) {
+  test::RefServer refusing({.xmcd_dir = freedb_xmcd_.path(),
+                            .cddb_users = {"someone@example.org"},
+                            .cddb_error_status = 500});
+  Configure(refusing.BaseUrl(), GatewayBase());
+  window_.cancel_when_waiting = &cancel_;  // a retry would cancel the lookup
+  EXPECT_TRUE(lookup_.rechercher_album_cddb(kGatewayId, album_));
+  ASSERT_EQ(refusing.Requests().size(), 1u);
+  EXPECT_EQ(refusing.Requests()[0].status, 500);
+  EXPECT_EQ(Texts(window_.log.begin() + 2, window_.log.begin() + 6),
+            (Texts{u"Retour : 500 Unknown developer email\r\n", kUnregisteredHelloMessage,
+                   u"Serveur indisponible", u"Recherche sur musicbrainz"}));
+  EXPECT_EQ(album_.nom_album, u"Passerelle");
+
+  // A server error whose body is no CDDB reply is a failed attempt, retried as before.
+  window_.cancel_when_waiting = nullptr;
+  window_.log.clear();
+  Configure(freedb_.BaseUrl(), GatewayBase());
+  freedb_.SetFaults(/*fail=*/1, /*drop=*/0);
+  EXPECT_TRUE(lookup_.rechercher_album_cddb(kSampleId, album_));
+  EXPECT_EQ(window_.CountLog(catalogue::kWaitingMessage), 1u);
+  EXPECT_EQ(album_.nom_album, u"Été 85");
+}
+
+TEST_F(CddbLookupTest, ServedEntriesWithSlashesAndContinuedLinesAreReadWhole) {
+  const std::string long_title(600, 'x');
+  Put(freedb_xmcd_.path(), "rock", "00112233",
+      "# xmcd\r\nDISCID=00112233\r\nDTITLE=AC/DC / Back \r\nDTITLE=in Black\r\n"
+      "TTITLE0=" + long_title.substr(0, 250) + "\r\nTTITLE0=" + long_title.substr(250, 250) +
+      "\r\nTTITLE0=" + long_title.substr(500) + "\r\nTTITLE1=Hells Bells\r\nEXTD=\r\n");
+  EXPECT_TRUE(lookup_.rechercher_album_cddb("00112233 2 150 300 60", album_));
+  EXPECT_EQ(window_.log[2], u"Retour : 200 rock 00112233 AC/DC / Back in Black\r\n");
+  EXPECT_EQ(album_.artiste, u"AC/DC");
+  EXPECT_EQ(album_.nom_album, u"Back in Black");
+  EXPECT_EQ(album_.liste_pistes, (Texts{Ascii(long_title), u"Hells Bells"}));
+}
+
 TEST_F(CddbLookupTest, EmptyGatewayKeyAsksNoGatewayAndEndsWithTheMessage) {
   EXPECT_FALSE(IgnorerTestPasserelle(home_ / "config.ini"));
   Configure(freedb_.BaseUrl(), "");
@@ -269,7 +308,11 @@ TEST_F(CddbLookupTest, UnreachableGatewayIsAskedOnceLoggedAndSkipped) {
   // A retry would cancel the lookup: the test fails instead of waiting.
   window_.cancel_when_waiting = &cancel_;
   const std::string closed_port = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
-  for (const std::string& gateway : {closed_port, test::UnresolvableHostName() + ":80"}) {
+  // A host that drops connection attempts without a word: given up after the
+  // connect time limit.
+  const std::string silent_port = "127.0.0.1:" + std::to_string(gateway_.StalledPort());
+  for (const std::string& gateway :
+       {closed_port, test::UnresolvableHostName() + ":80", silent_port}) {
     Configure(freedb_.BaseUrl(), gateway);
     window_.log.clear();
     window_.messages.clear();
@@ -312,6 +355,29 @@ TEST(CddbHello, AddressSplitAtItsLastAtSignEachPartEncoded) {
       {"@example.org", "quavermill+example.org+Quavermill+4.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(CddbHello(c.address), c.hello) << c.address;
+}
+
+TEST(CddbReplySentAsServerError, OnlyStatus500WithACddbReplyAsItsBody) {
+  const struct {
+    long status;
+    std::string body;
+    bool answer;
+  } cases[] = {
+      {500, "500 Unknown developer email\r\n", true},
+      {500, "530 Server error\r\n", true},
+      {500, "500", true},
+      {500, "409\r\n", true},
+      {500, "Injected failure\n", false},
+      {500, "<html>500</html>", false},
+      {500, "50", false},
+      {500, "5000 x", false},
+      {500, "", false},
+      {503, "500 Unknown developer email\r\n", false},
+      {404, "404 page not found\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsCddbReplySentAsServerError(c.status, c.body), c.answer) << c.status << " " << c.body;
+  }
 }
 
 }  // namespace

@@ -36,18 +36,34 @@ TEST_F(XmcdEntryTest, ReadsAFullEntryAndLogsIt) {
                                  u"Année:1985", u"\r\nPremière\r\nDeux\r\nTrois / live\r\n"}));
 }
 
-TEST_F(XmcdEntryTest, TitlesStopAtTheFirstMissingNumberAndKeepOnlyTheFirstLine) {
+TEST_F(XmcdEntryTest, TitlesStopAtTheFirstMissingNumber) {
   std::u16string entry;
   for (int i = 0; i <= 9; ++i) {
     const std::string n = std::to_string(i);
     entry += u"TTITLE" + std::u16string(n.begin(), n.end()) + u"=t" +
              std::u16string(n.begin(), n.end()) + u"\r\n";
   }
-  entry += u"TTITLE3=continued\r\nTTITLE11=eleven\r\n";
+  entry += u"TTITLE11=eleven\r\n";
   const Album a = Parse(entry);
   ASSERT_EQ(a.liste_pistes.size(), 10u);
   EXPECT_EQ(a.liste_pistes[3], u"t3");
   EXPECT_EQ(a.liste_pistes[9], u"t9");
+}
+
+// A keyword on several lines carries one value, joined in file order before it is
+// trimmed or split: freedb-style databases cut values longer than a line this way.
+TEST_F(XmcdEntryTest, RepeatedKeywordsAreJoinedInFileOrderBeforeUse) {
+  const Album a = Parse(
+      u"# xmcd\r\n#TTITLE1=a comment\r\nDTITLE=AC/DC /\r\nTTITLE0=Hells \r\nDTITLE= Back in \r\n"
+      u"TTITLE1=Shoot to Thrill\r\nTTITLE0=Bells\r\nDGENRE=Hard\r\nDTITLE=Black\r\n"
+      u"DGENRE= Rock\r\nDYEAR=19\r\nDYEAR=80\r\nTTITLE2=\r\nTTITLE2=What Do You Do\r\n"
+      u"TTITLE2= for Money Honey\r\nEXTD=YEAR: 1980\r\nEXTD= ID3G: 79\r\n.\r\n");
+  EXPECT_EQ(a.liste_pistes,
+            (Titles{u"Hells Bells", u"Shoot to Thrill", u"What Do You Do for Money Honey"}));
+  EXPECT_EQ(a.artiste, u"AC/DC");
+  EXPECT_EQ(a.nom_album, u"Back in Black");
+  EXPECT_EQ(a.genre, u"Hard Rock");
+  EXPECT_EQ(a.date_edition, u"1980");
 }
 
 TEST_F(XmcdEntryTest, AppendsToTheListAndStopsAt999Titles) {
@@ -60,7 +76,7 @@ TEST_F(XmcdEntryTest, AppendsToTheListAndStopsAt999Titles) {
   EXPECT_EQ(Parse(entry).liste_pistes.size(), 1u + kMaxTitles);
 }
 
-TEST_F(XmcdEntryTest, DtitleForms) {
+TEST_F(XmcdEntryTest, DtitleIsCutAtTheFirstSpacedSlashAndWithoutOneNamesTheArtistToo) {
   struct Case {
     std::u16string value;
     std::u16string artiste;
@@ -68,15 +84,20 @@ TEST_F(XmcdEntryTest, DtitleForms) {
   };
   const Case cases[] = {
       {u"Artist / Album", u"Artist", u"Album"},
-      {u"X/Y / Live", u"X", u"Y / Live"},               // cut at the first slash
-      {u" Only an album  ", u"", u" Only an album  "},  // no slash: the value as it stands
-      {u"/", u"", u""},
+      {u"AC/DC / Back in Black", u"AC/DC", u"Back in Black"},  // a slash inside the artist
+      {u"X/Y / Live / Bonus", u"X/Y", u"Live / Bonus"},        // the first separator only
+      {u"Artist  /  Album ", u"Artist", u"Album"},
+      {u" Only an album  ", u"Only an album", u"Only an album"},  // no separator
+      {u"Artist/Album", u"Artist/Album", u"Artist/Album"},
+      {u"/", u"/", u"/"},
+      {u" / ", u"", u""},
+      {u"", u"", u""},
   };
   for (const Case& c : cases) {
     album_.artiste = u"previous";
     const Album a = Parse(u"DTITLE=" + c.value + u"\r\nDYEAR=\r\n");
-    EXPECT_EQ(a.artiste, c.artiste);
-    EXPECT_EQ(a.nom_album, c.nom_album);
+    EXPECT_EQ(a.artiste, c.artiste) << std::string(c.value.begin(), c.value.end());
+    EXPECT_EQ(a.nom_album, c.nom_album) << std::string(c.value.begin(), c.value.end());
     EXPECT_EQ(a.date_edition, u"");  // "DYEAR=" with nothing after it
   }
 }

@@ -1,5 +1,6 @@
-// Reading the web service's disc id answer: the releases that hold the disc, and the
-// documents refused whole.
+// Reading the web service's disc id answer: the releases that hold the disc, the CD
+// stub, what is held to the bounds and what is only searched, and the documents
+// refused whole.
 #include "app/musicbrainz/DiscIdReply.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,8 @@ TEST(DiscIdReplyTest, HostileOrMalformedDocumentsAreRefusedWholeWithAReason) {
       {"id that is a path", Document("[]", "", "../../../../etc/passwd")},
       {"upper-case id", Document("[]", "", "0F1E2D3C-4B5A-6978-8A9B-ACBDCEDF0123")},
       {"title a number", R"({"releases": [{"id": ")" + std::string(kMbid) +
-                             R"(", "title": 5, "media": []}]})"},
+                             R"(", "title": 5, "media": [{"discs": [{"id": ")" + kDiscId +
+                             R"("}], "tracks": []}]}]})"},
       {"no media", R"({"releases": [{"id": ")" + std::string(kMbid) + R"(", "title": "T"}]})"},
       {"track without title", Document(R"([{"position": 1}])")},
       {"position repeated", Document(R"([{"position": 1, "title": "a"}, {"position": 1, "title": "b"}])")},
@@ -102,7 +104,20 @@ TEST(DiscIdReplyTest, HostileOrMalformedDocumentsAreRefusedWholeWithAReason) {
       {"position negative", Document(R"([{"position": -1, "title": "a"}])")},
       {"position a fraction", Document(R"([{"position": 1.5, "title": "a"}])")},
       {"too many tracks", Document(many_tracks)},
-      {"title too long", Document(R"([{"position": 1, "title": ")" + std::string(2000, 'x') + "\"}]")},
+      {"tracks absent", R"({"releases": [{"id": ")" + std::string(kMbid) +
+                            R"(", "title": "T", "media": [{"discs": [{"id": ")" + kDiscId +
+                            R"("}]}]}]})"},
+      {"media not a list", R"({"releases": [{"id": ")" + std::string(kMbid) +
+                               R"(", "title": "T", "media": {}}]})"},
+      {"a disc id a number", R"({"releases": [{"id": ")" + std::string(kMbid) +
+                                 R"(", "title": "T", "media": [{"discs": [{"id": 5}]}]}]})"},
+      {"stub without title", R"({"id": "x", "artist": "A", "tracks": []})"},
+      {"stub track without title", R"({"title": "T", "tracks": [{"length": 1}]})"},
+      {"stub of 100 tracks", R"({"title": "T", "tracks": [)" + [] {
+         std::string list;
+         for (int i = 0; i < 100; ++i) list += (i > 0 ? "," : "") + std::string(R"({"title": "t"})");
+         return list;
+       }() + "]}"},
       {"credit not a list", Document("[]", R"(, "artist-credit": "x")")},
       {"credit without name", Document("[]", R"(, "artist-credit": [{"joinphrase": "x"}])")},
       {"country a list", Document("[]", R"(, "country": ["FR"])")},
@@ -120,6 +135,149 @@ TEST(DiscIdReplyTest, HostileOrMalformedDocumentsAreRefusedWholeWithAReason) {
 TEST(DiscIdReplyTest, ADocumentLongerThanTheBoundIsRefusedBeforeItIsRead) {
   const std::string huge = R"({"releases": [], "x": ")" + std::string(kMaxDocumentBytes, 'a') + "\"}";
   EXPECT_EQ(LireReponseDiscId(huge, kDiscId).refus, "document trop long");
+}
+
+
+// The release holding the disc with two tracks, and `others` added as further media of
+// that release before and after it, and `releases` as further releases before it.
+std::string WithNeighbours(const std::string& others, const std::string& releases = "") {
+  const std::string medium = R"({"position": 2, "format": "CD", "discs": [{"id": ")" +
+                             std::string(kDiscId) +
+                             R"("}], "tracks": [{"position": 1, "title": "Un"}, {"position": 2, "title": "Deux"}]})";
+  return R"({"releases": [)" + releases + R"({"id": ")" + kMbid +
+         R"(", "title": "T", "media": [)" + others + medium + "," + others + "{}]}]}";
+}
+
+std::string Repeat(const std::string& item, int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) list += (i > 0 ? "," : "") + item;
+  return list;
+}
+
+TEST(DiscIdReplyTest, OnlyTheReleaseAndTheMediumHoldingTheDiscAreHeldToTheBounds) {
+  const std::string long_text(5000, 'x');
+  std::string tracks_150 = "[";
+  for (int i = 1; i <= 150; ++i) {
+    tracks_150 += (i > 1 ? "," : "") + std::string(R"({"position": )") + std::to_string(i) +
+                  R"(, "title": ")" + long_text + "\"}";
+  }
+  tracks_150 += "]";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a DVD without tracklist", WithNeighbours(
+           R"({"position": 1, "format": "DVD-Video", "track-count": 4, "discs": []},)")},
+      {"a medium of 150 long titles", WithNeighbours(R"({"format": "CD", "discs": [{"id": "other"}], "tracks": )" +
+                                                     tracks_150 + "},")},
+      {"120 media", WithNeighbours(Repeat(R"({"format": "CD", "discs": [{"id": "o"}]})", 60) + ",")},
+      {"a medium with odd fields", WithNeighbours(R"({"format": 5, "title": [1], "tracks": "none"},)")},
+      {"other releases with odd fields",
+       WithNeighbours("", R"({"id": "../x", "title": ")" + long_text + R"(", "date": 1985,
+           "artist-credit": "x", "media": [{"discs": [{"id": "o"}]}]},
+         {"title": 5, "media": []},)")},
+  };
+  for (const auto& [name, document] : cases) {
+    const DiscIdReply reply = LireReponseDiscId(document, kDiscId);
+    EXPECT_EQ(reply.refus, "") << name;
+    ASSERT_EQ(reply.releases.size(), 1u) << name;
+    EXPECT_EQ(reply.releases[0].pistes, (std::vector<std::u16string>{u"Un", u"Deux"})) << name;
+    EXPECT_TRUE(reply.remarques.empty()) << name;
+  }
+}
+
+TEST(DiscIdReplyTest, TextsOfTheReleaseTakenAreCutAtACharacterBoundary) {
+  // 999 bytes, then a two-byte character that would end past the bound.
+  const std::string title = std::string(999, 'a') + "\xC3\xA9" + std::string(3000, 'b');
+  const std::string credit_part =
+      R"({"name": ")" + std::string(300, 'n') + R"(", "joinphrase": " & "})";
+  const std::string document =
+      R"({"releases": [{"id": ")" + std::string(kMbid) + R"(", "title": ")" + title +
+      R"(", "artist-credit": [)" + Repeat(credit_part, 10) + R"(], "media": [{"discs": [{"id": ")" +
+      kDiscId + R"("}], "tracks": [{"position": 1, "title": ")" + std::string(1500, 't') +
+      R"("}]}]}]})";
+  const DiscIdReply reply = LireReponseDiscId(document, kDiscId);
+  ASSERT_EQ(reply.refus, "");
+  ASSERT_EQ(reply.releases.size(), 1u);
+  const Release& release = reply.releases[0];
+  EXPECT_EQ(release.titre, std::u16string(999, u'a'));
+  ASSERT_EQ(release.pistes.size(), 1u);
+  EXPECT_EQ(release.pistes[0], std::u16string(kMaxTextBytes, u't'));
+  EXPECT_EQ(release.artiste.size(), kMaxTextBytes);
+  EXPECT_TRUE(release.artiste.starts_with(std::u16string(300, u'n') + u" & n"));
+}
+
+// `before` other releases, then the one that holds the disc on its medium number
+// `disc_medium` of `media`, then `after` other releases.
+std::string Crowded(int before, int media, int disc_medium, int after) {
+  const std::string other = R"({"id": ")" + std::string(kOtherMbid) +
+                            R"(", "title": "O", "media": [{"discs": [{"id": "o"}]}]})";
+  std::string list;
+  for (int i = 1; i <= media; ++i) {
+    list += (i > 1 ? "," : "") +
+            (i == disc_medium ? R"({"discs": [{"id": ")" + std::string(kDiscId) +
+                                    R"("}], "tracks": [{"position": 1, "title": "Un"}]})"
+                              : std::string(R"({"discs": [{"id": "o"}]})"));
+  }
+  const std::string holding =
+      R"({"id": ")" + std::string(kMbid) + R"(", "title": "T", "media": [)" + list + "]}";
+  std::string releases = Repeat(other, before);
+  releases += (before > 0 ? "," : "") + holding + (after > 0 ? "," : "") + Repeat(other, after);
+  return R"({"releases": [)" + releases + "]}";
+}
+
+TEST(DiscIdReplyTest, ReleasesAndMediaPastTheChoosersBoundAreLeftUnreadWithARemark) {
+  const std::string releases = "600 éditions : seules les 500 premières sont lues";
+  const std::string media = "l'édition n° 1 a 601 supports : seuls les 500 premiers sont lus";
+  struct Case {
+    const char* name;
+    std::string document;
+    size_t found;
+    std::vector<std::string> remarques;
+  };
+  const std::vector<Case> cases = {
+      {"the disc's release 500th of 500", Crowded(499, 1, 1, 0), 1, {}},
+      {"the disc's release 300th of 600", Crowded(299, 1, 1, 300), 1, {releases}},
+      {"the disc's release 600th of 600", Crowded(599, 1, 1, 0), 0, {releases}},
+      {"the disc on medium 500 of 500", Crowded(0, 500, 500, 0), 1, {}},
+      {"the disc on medium 2 of 601", Crowded(0, 601, 2, 0), 1, {media}},
+      {"the disc on medium 601 of 601", Crowded(0, 601, 601, 0), 0, {media}},
+  };
+  for (const Case& c : cases) {
+    const DiscIdReply reply = LireReponseDiscId(c.document, kDiscId);
+    EXPECT_EQ(reply.refus, "") << c.name;
+    EXPECT_EQ(reply.releases.size(), c.found) << c.name;
+    EXPECT_EQ(reply.remarques, c.remarques) << c.name;
+  }
+}
+
+// As the live service writes a disc id that it knows only as a CD stub.
+constexpr char kStub[] =
+    R"({"id":"vui2Pli1.z4qPJul4gKWGQ1P9Ts-","title":"Chansons\tde la cave","artist":"Les Musiciens",)"
+    R"("barcode":"","disambiguation":"","track-count":2,"tracks":[{"title":"La Cave",)"
+    R"("artist":null,"length":263466},{"title":"Rappel","artist":"Invité","length":266666}]})";
+
+TEST(DiscIdReplyTest, ACdStubIsReadWhenNoReleaseHoldsTheDisc) {
+  DiscIdReply reply = LireReponseDiscId(kStub, kDiscId);
+  ASSERT_EQ(reply.refus, "");
+  EXPECT_TRUE(reply.releases.empty());
+  ASSERT_TRUE(reply.fiche_provisoire);
+  EXPECT_EQ(reply.fiche_provisoire->titre, u"Chansons de la cave");
+  EXPECT_EQ(reply.fiche_provisoire->artiste, u"Les Musiciens");
+  EXPECT_EQ(reply.fiche_provisoire->pistes, (std::vector<std::u16string>{u"La Cave", u"Rappel"}));
+
+  reply = LireReponseDiscId(R"({"title": "T", "artist": null, "tracks": []})", kDiscId);
+  ASSERT_TRUE(reply.fiche_provisoire);
+  EXPECT_EQ(reply.fiche_provisoire->artiste, u"");
+
+  // A release that holds the disc wins; a document with neither has nothing to read.
+  const std::string both = std::string(kTwoReleases).insert(1, R"("title": "S", "tracks": [],)");
+  reply = LireReponseDiscId(both, kDiscId);
+  EXPECT_EQ(reply.releases.size(), 2u);
+  EXPECT_FALSE(reply.fiche_provisoire);
+  reply = LireReponseDiscId(R"({"releases": []})", kDiscId);
+  EXPECT_EQ(reply.refus, "");
+  EXPECT_TRUE(reply.releases.empty());
+  EXPECT_FALSE(reply.fiche_provisoire);
+  EXPECT_EQ(LireReponseDiscId(R"({"id": "x", "sectors": 1})", kDiscId).refus,
+            "champ \"releases\" absent");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "app/catalogue/tests/support/RecordingWindow.h"
 #include "app/cddb/CddbLookup.h"
@@ -80,6 +81,18 @@ class MusicBrainzLookupTest : public ::testing::Test {
     return found;
   }
 
+  // The lookup of `disc_id` on a server that answers from `folder`.
+  bool LookupIn(const std::filesystem::path& folder, const std::string& disc_id, cddb::Album& album,
+                std::optional<std::string>* edition = nullptr) {
+    server_ = std::make_unique<test::RefServer>(
+        test::RefServerOptions{.musicbrainz_dir = folder, .mb_spacing_ms = 0});
+    MusicBrainzLookup lookup(transport_, chooser_, spacing_, server_->BaseUrl(), disc_id,
+                             kUserAgent);
+    const bool found = lookup.Rechercher(album);
+    if (edition != nullptr) *edition = lookup.EditionRetenue();
+    return found;
+  }
+
   bool Logged(std::u16string_view start) const {
     return std::any_of(window_.log.begin(), window_.log.end(),
                        [&](const std::u16string& line) { return line.starts_with(start); });
@@ -146,7 +159,8 @@ TEST_F(MusicBrainzLookupTest, SeveralReleasesGoThroughTheChooserAndACancelTakesN
 }
 
 TEST_F(MusicBrainzLookupTest, AnUnknownDiscAHostileAnswerAndAnAbsentServiceFindNothing) {
-  Serve("{\"releases\": [{\"id\": \"../../x\", \"title\": \"T\", \"media\": []}]}");
+  Serve(std::string(R"({"releases": [{"id": "../../x", "title": "T", "media": [{"discs": [{"id": ")") +
+        kDiscId + R"("}], "tracks": []}]}]})");
   cddb::Album album;
   EXPECT_FALSE(Lookup(album, spacing_));
   EXPECT_TRUE(Logged(kRefusedReplyMessage));
@@ -205,6 +219,79 @@ TEST_F(MusicBrainzLookupTest, TheFrontCoverIsFetchedThroughTheArchivesRedirectio
                       {std::string("/covers/") + kFirst + ".jpg", 200},
                       {std::string("/release/") + kSecond + "/front-500", 404}}));
   EXPECT_TRUE(window_.messages.empty());
+}
+
+// The reference server's sample answers, shaped as the live service writes them.
+const std::filesystem::path kSamples =
+    std::filesystem::path(QM_SOURCE_DIR) / "tools/refserver/sample/musicbrainz";
+// The sample disc of the diagnostics (CDDB 920a200b), on a CD + DVD release.
+constexpr char kSampleDisc[] = "e6MvOr_DtGVOllY_ESevA07FY_I-";
+// A disc the service knows only as a CD stub.
+constexpr char kStubDisc[] = "fBjpGnkUEx.Q9RI738jCR7WxqxI-";
+
+TEST_F(MusicBrainzLookupTest, ACdPlusDvdReleaseGivesTheCdsTitles) {
+  cddb::Album album;
+  std::optional<std::string> edition;
+  ASSERT_TRUE(LookupIn(kSamples, kSampleDisc, album, &edition));
+  EXPECT_EQ(album.nom_album, u"Les Quatre Saisons");
+  EXPECT_EQ(album.artiste, u"Antonio Vivaldi ; Ensemble des Remparts");
+  EXPECT_EQ(album.date_edition, u"2004");
+  ASSERT_EQ(album.liste_pistes.size(), 11u);
+  EXPECT_EQ(album.liste_pistes[0], u"Le Printemps : Allegro");
+  EXPECT_EQ(album.liste_pistes[10], u"L’Hiver : Largo – Allegro");
+  EXPECT_EQ(edition, "3b7c1f2e-8d4a-4e6b-9c5d-2a1f0e9d8c7b");
+  EXPECT_TRUE(Logged(u"Album trouvé"));
+  EXPECT_FALSE(Logged(kRefusedReplyMessage));
+}
+
+TEST_F(MusicBrainzLookupTest, ADiscKnownOnlyAsAStubGetsTheStubsTitlesLoggedAsSuch) {
+  cddb::Album album;
+  album.date_edition = u"1999";
+  album.genre = u"Rock";
+  std::optional<std::string> edition;
+  ASSERT_TRUE(LookupIn(kSamples, kStubDisc, album, &edition));
+  EXPECT_EQ(album.nom_album, u"Chansons de la cave");
+  EXPECT_EQ(album.artiste, u"Les Musiciens du Quai");
+  EXPECT_EQ(album.liste_pistes,
+            (std::vector<std::u16string>{u"La Cave", u"Le Quai / version longue", u"Rappel"}));
+  EXPECT_EQ(album.date_edition, u"");
+  EXPECT_EQ(album.genre, u"");
+  EXPECT_EQ(edition, std::nullopt);  // a stub has no release, so no cover
+  EXPECT_TRUE(Logged(kStubFoundMessage));
+  const auto requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target.find("cdstubs"), std::string::npos);  // stubs are asked for
+}
+
+TEST_F(MusicBrainzLookupTest, ABoxSetAndOversizedFieldsElsewhereAreReadWithARemark) {
+  using nlohmann::json;
+  json document = json::parse(test::ReadFile(kSamples / "discid" / (std::string(kSampleDisc) + ".json")));
+  json& release = document["releases"][0];
+  // A box of 601 media: the CD first, then a medium of 150 tracks and DVDs.
+  json& media = release["media"];
+  json long_medium = media[0];
+  long_medium["discs"] = json::array();
+  long_medium["tracks"] = json::array();
+  for (int i = 1; i <= 150; ++i) {
+    long_medium["tracks"].push_back({{"position", i}, {"title", std::string(5000, 'x')}});
+  }
+  media.push_back(long_medium);
+  while (media.size() < 601) media.push_back(media[1]);
+  // Another release, its title far past the bound, not holding the disc.
+  json other = release;
+  other["title"] = std::string(5000, 'y');
+  other["media"] = json::array({media[1]});
+  document["releases"].push_back(other);
+  test::TempDir folder;
+  std::filesystem::create_directories(folder / "discid");
+  test::WriteFile(folder / "discid" / (std::string(kSampleDisc) + ".json"), document.dump());
+
+  cddb::Album album;
+  ASSERT_TRUE(LookupIn(folder.path(), kSampleDisc, album));
+  EXPECT_EQ(album.liste_pistes.size(), 11u);
+  EXPECT_TRUE(Logged(std::u16string(kPartlyReadReplyMessage) +
+                     u"l'édition n° 1 a 601 supports : seuls les 500 premiers sont lus"));
+  EXPECT_FALSE(Logged(kRefusedReplyMessage));
 }
 
 }  // namespace

@@ -112,6 +112,27 @@ TEST(CddbRegisteredUsersTest, OnlyARegisteredAddressGetsPastTheHello) {
     EXPECT_EQ(HttpGet(query + "&hello=" + c.hello + "&proto=6").body, c.reply) << c.hello;
 }
 
+TEST(CddbRegisteredUsersTest, RefusalsGoOutWithTheStatusGivenOtherRepliesWith200) {
+  RefServer server({.cddb_users = {"ann@one.example"}, .cddb_error_status = 500});
+  const std::string page = server.BaseUrl() + "/~cddb/cddb.cgi?cmd=";
+  const struct {
+    std::string cmd;
+    std::string hello;
+    long status;
+    std::string reply;
+  } cases[] = {
+      {kSampleQuery, "quavermill+qm.example+Quavermill+4.0", 500, "500 Unknown developer email\r\n"},
+      {"cddb+query+1", "ann+one.example+Quavermill+4.0", 500, "500 Command syntax error.\r\n"},
+      {kSampleQuery, "ann+one.example+Quavermill+4.0", 200, "202 No match found.\r\n"},
+      {kSampleQuery, "ann+one.example+Quavermill", 200, "409 No handshake.\r\n"},
+  };
+  for (const auto& c : cases) {
+    const HttpReply reply = HttpGet(page + c.cmd + "&hello=" + c.hello + "&proto=6");
+    EXPECT_EQ(reply.status, c.status) << c.hello;
+    EXPECT_EQ(reply.body, c.reply) << c.hello;
+  }
+}
+
 TEST(CddbWithoutFolderTest, EveryDiscIsUnknown) {
   RefServer server;
   const std::string base = server.BaseUrl() + "/~cddb/cddb.cgi?cmd=";

@@ -1,5 +1,10 @@
-// Fault injection and the request log.
+// Fault injection, the port that never completes a connection, and the request log.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/support/RefServer.h"
 #include "tools/refserver/tests/HttpTestClient.h"
@@ -37,6 +42,33 @@ TEST(FaultTest, DropsSetAtRunTimeCloseTheConnectionWithoutAReply) {
   EXPECT_EQ(HttpGet(url).status, 200);
   EXPECT_EQ(Statuses(server), (std::vector<int>{0, 200, 0, 500, 200}));
   EXPECT_EQ(HttpGet(server.BaseUrl() + "/__test/faults").body, "fail=0 drop=0\n");
+}
+
+// The state of a connection attempt to 127.0.0.1:port after a wait of `wait_ms`:
+// 0 still waiting for the handshake, else the poll events (writable, error).
+int ConnectionAttempt(int port, int wait_ms) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  pollfd attempt{fd, POLLOUT, 0};
+  const int events = poll(&attempt, 1, wait_ms) == 1 ? attempt.revents : 0;
+  close(fd);
+  return events;
+}
+
+TEST(FaultTest, TheStalledPortNeverCompletesAConnectionAndTheServerGoesOn) {
+  RefServer server;
+  const int port = server.StalledPort();
+  EXPECT_EQ(server.StalledPort(), port);  // one port for the server's life
+  EXPECT_EQ(ConnectionAttempt(port, 1500), 0);
+  EXPECT_EQ(ConnectionAttempt(port, 500), 0);
+  EXPECT_FALSE(HttpGet("http://127.0.0.1:" + std::to_string(port) + "/", std::chrono::seconds(1)).answered);
+  EXPECT_EQ(HttpGet(CatalogueUrl(server, "op=trouver_album&nom=x")).status, 200);
+  // The server's own port completes at once.
+  EXPECT_EQ(ConnectionAttempt(server.port(), 1500), POLLOUT);
 }
 
 TEST(FaultTest, AFailedUploadStoresNothing) {

@@ -59,9 +59,17 @@ class TRecup {
   std::string proxypassdonne;  // kept, not used by the download
 };
 
-// True when the server at `adresse` (the catalogue address without its "http://")
-// offers a version newer than `version` and the update program is in `dossier`
-// (the program folder, with its trailing separator). Throws VersionError.
+// The catalogue address without its scheme ("http://", "https://"): its host and any
+// base path.
+std::string SansSchema(const std::string& adresse);
+
+// The update folder of the catalogue server at `adresse`, with the address's own
+// scheme ("http://" when it names none) and a final "/".
+std::string AdresseMiseAJour(const std::string& adresse);
+
+// True when the catalogue server at `adresse` (adresse_serveur_qm, whatever its
+// scheme) offers a version newer than `version` and the update program is in
+// `dossier` (the program folder, with its trailing separator). Throws VersionError.
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
                           const std::string& dossier);
 

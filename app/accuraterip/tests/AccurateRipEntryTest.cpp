@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <tuple>
 
 #include "tests/support/AccurateRipEntryWriter.h"
@@ -60,6 +61,43 @@ TEST(AccurateRipEntry, TheCapturedEntryReadsAsItsIndependentToolsWroteIt) {
     const platform::TrackChecksums v1_only{kCapturedSums[t].v1, 0};
     EXPECT_EQ(VerdictPiste(t, v1_only, kCapturedDisc, pressings).Texte(), u"exacte (confiance 3) v1");
   }
+}
+
+// Every pressing as a line "tracks id1 id2 cddb", then a line "confidence crc" per track.
+std::string Listing(const std::vector<Pressing>& pressings) {
+  std::string out;
+  char line[64];
+  for (const Pressing& p : pressings) {
+    std::snprintf(line, sizeof line, "%zu %08x %08x %08x\n", p.tracks.size(), p.id1, p.id2, p.cddb);
+    out += line;
+    for (const TrackEntry& t : p.tracks) {
+      std::snprintf(line, sizeof line, "%u %08x\n", unsigned{t.confidence}, t.crc);
+      out += line;
+    }
+  }
+  return out;
+}
+
+TEST(AccurateRipEntry, AnAnswerOfTheRealDatabaseReadsAsWhippersReaderReadsIt) {
+  // An answer of the AccurateRip database kept in whipper's test data (32 pressings of
+  // an 11-track disc), read by this reader and by whipper's.
+  const std::string entry =
+      "/usr/lib/python3/dist-packages/whipper/test/dBAR-011-0010e284-009228a3-9809ff0b.bin";
+  const test::ProcessResult whipper = test::RunProcess(
+      {"/usr/bin/python3", "-c",
+       "import sys\n"
+       "from whipper.common import accurip\n"
+       "for r in accurip._split_responses(open(sys.argv[1], 'rb').read()):\n"
+       "    print(r.num_tracks, r.discId1, r.discId2, r.cddbDiscId)\n"
+       "    for c, s in zip(r.confidences, r.checksums): print(c, s)\n",
+       entry});
+  ASSERT_EQ(whipper.exit_code, 0) << whipper.err;
+  const auto pressings = LirePressages(test::ReadFile(entry));
+  ASSERT_TRUE(pressings.has_value());
+  EXPECT_EQ(pressings->size(), 32u);
+  EXPECT_EQ(Listing(*pressings), whipper.out);
+  const platform::AccurateRipDiscId disc{11, 0x0010e284, 0x009228a3, 0x9809ff0b};
+  EXPECT_EQ(AdresseEntree("", disc), "/accuraterip/4/8/2/dBAR-011-0010e284-009228a3-9809ff0b.bin");
 }
 
 TEST(AccurateRipEntry, APressingOfTheSameIdentifiersButAnotherTrackCountIsNotThisDisc) {

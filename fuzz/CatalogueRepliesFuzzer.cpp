@@ -1,7 +1,8 @@
 // The catalogue's XML replies: the album list and the barcode list read the same
 // records (or refuse the same reply), and what they read, written back as a canonical
 // reply, reads back the same: each field from its own element, the names through the
-// UTF-8 step, the track count as a number.
+// UTF-8 step, the track count as a number. Each list is also written with the values
+// the other read.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -93,5 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(albums.size() == barcodes.size());
   FUZZ_CHECK(SameAlbums(ParseAlbumList(AlbumReply(albums)), albums));
   FUZZ_CHECK(ParseBarcodeList(BarcodeReply(barcodes)) == barcodes);
+  // Each reader against values the other one read, so that neither can pass by reading
+  // nothing (an element name mistaken reads as empty whatever is written).
+  std::vector<std::u16string> names;
+  TabAlbumQM from_barcodes;
+  for (const AlbumQM& album : albums) names.push_back(album.nom_album);
+  for (size_t i = 0; i < barcodes.size(); ++i) {
+    from_barcodes.push_back({barcodes[i], barcodes[i], static_cast<int32_t>(i)});
+  }
+  FUZZ_CHECK(ParseBarcodeList(BarcodeReply(names)) == names);
+  FUZZ_CHECK(SameAlbums(ParseAlbumList(AlbumReply(from_barcodes)), from_barcodes));
   return 0;
 }

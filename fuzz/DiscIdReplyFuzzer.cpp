@@ -102,10 +102,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Printable(release.artiste));
     FUZZ_CHECK(release.annee.empty() || release.annee.size() == 4);
   }
-  if (const std::optional<std::string> written = Written(reply.releases)) {
+  // Read as they are, then with each text marked by its field's letter, so that two
+  // fields that hold the same text still have to come from their own members.
+  std::vector<Release> marked = reply.releases;
+  for (Release& r : marked) {
+    r.titre = u"T" + r.titre, r.artiste = u"A" + r.artiste, r.pays = u"P" + r.pays;
+    r.format = u"F" + r.format;
+    for (std::u16string& title : r.pistes) title = u"t" + title;
+  }
+  const std::vector<Release>* const versions[] = {&reply.releases, &marked};
+  for (const std::vector<Release>* releases : versions) {
+    const std::optional<std::string> written = Written(*releases);
+    if (!written) continue;
     const DiscIdReply again = LireReponseDiscId(*written, kDiscId);
     FUZZ_CHECK(again.refus.empty());
-    FUZZ_CHECK(Same(again.releases, reply.releases));
+    FUZZ_CHECK(Same(again.releases, *releases));
   }
   return 0;
 }

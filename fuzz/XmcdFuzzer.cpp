@@ -68,5 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qm::cddb::Album again;
   qm::cddb::analyser_fiche_cddb(Written(album), again, journal);
   FUZZ_CHECK(Same(again, album));
+  // A genre and a year that surely differ (they may be the same text in the entry):
+  // each must still come from its own key.
+  qm::cddb::Album distinct = album;
+  distinct.genre = u"g" + album.genre;
+  distinct.date_edition = u"y" + album.date_edition;
+  qm::cddb::Album read;
+  qm::cddb::analyser_fiche_cddb(Written(distinct), read, journal);
+  FUZZ_CHECK(Same(read, distinct));
   return 0;
 }

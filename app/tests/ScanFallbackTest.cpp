@@ -38,14 +38,18 @@ std::string Releases(const std::vector<std::string>& releases) {
   return R"({"releases": [)" + list + "]}";
 }
 
-std::string JpegBytes() {
-  QImage image(16, 16, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
+std::string Encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG");
+  image.save(&buffer, format);
   return bytes.toStdString();
+}
+
+std::string JpegBytes() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  return Encoded(image, "JPEG");
 }
 
 class ScanFallbackTest : public WindowFixture {
@@ -217,12 +221,8 @@ TEST_F(ScanFallbackTest, TheArchivesCoverBecomesAJpegOrIsLoggedWhenItCannotBeWri
   // A PNG with transparency, as the archive may send.
   QImage image(12, 10, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
   PutDiscIdAnswer(mb_id_, Releases({Release(kFirst, "Saisons", mb_id_, "FR")}));
-  PutCover(kFirst, png.toStdString());
+  PutCover(kFirst, Encoded(image, "PNG"));
   Start();
   Click("btn_scanner_cd");
   const std::string cover = ReadFile(Temp() / "jaquette.jpg");

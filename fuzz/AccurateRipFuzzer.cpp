@@ -7,38 +7,15 @@
 
 #include "app/accuraterip/AccurateRipEntry.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/support/AccurateRipEntryWriter.h"
 
 using namespace qm::accuraterip;
-
-namespace {
-
-void PutLe32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift & 0xFF);
-}
-
-std::string Written(const std::vector<Pressing>& pressings) {
-  std::string out;
-  for (const Pressing& p : pressings) {
-    out += static_cast<char>(p.tracks.size());
-    PutLe32(out, p.id1);
-    PutLe32(out, p.id2);
-    PutLe32(out, p.cddb);
-    for (const TrackEntry& t : p.tracks) {
-      out += static_cast<char>(t.confidence);
-      PutLe32(out, t.crc);
-      PutLe32(out, t.offset_crc);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto pressings = LirePressages(bytes);
   if (!pressings) return 0;
-  FUZZ_CHECK(Written(*pressings) == bytes);
+  FUZZ_CHECK(qm::test::EntryBytes(*pressings) == bytes);
   // The disc of the first pressing, with the first track's checksum as both sums.
   const Pressing& first = pressings->front();
   FUZZ_CHECK(!first.tracks.empty());

@@ -1,15 +1,21 @@
 // The MusicBrainz disc id answer on any document: it is read or refused as a whole
-// with a reason, and what is read keeps every bound (release count, track count, text
+// with a reason, what is read keeps every bound (release count, track count, text
 // lengths, no control characters, identifiers shaped as UUIDs), a CD stub only when no
-// release was read.
+// release was read, and the releases read, written back as a plain answer, read back the
+// same (each field from its own member, the tracks in the order of their positions).
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/cddb/AlbumChooser.h"
 #include "app/musicbrainz/DiscIdReply.h"
+#include "common/TextCodec.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace qm::musicbrainz;
@@ -36,6 +42,48 @@ bool Printable(const std::u16string& text) {
 // UTF-16 units, shown on one line.
 bool Shown(const std::u16string& text) { return text.size() <= kMaxTextBytes && Printable(text); }
 
+// The answer that reads as `releases`, the artist credit written as one name; nothing
+// when a text no longer fits kMaxTextBytes once written as UTF-8 (an invalid byte read
+// as U+FFFD takes three).
+std::optional<std::string> Written(const std::vector<Release>& releases) {
+  bool fits = true;
+  const auto utf8 = [&fits](const std::u16string& text) {
+    std::string bytes = qm::text::EncodeUtf8(text);
+    fits = fits && bytes.size() <= kMaxTextBytes;
+    return bytes;
+  };
+  nlohmann::json list = nlohmann::json::array();
+  for (const Release& r : releases) {
+    nlohmann::json tracks = nlohmann::json::array();
+    // Written last to first: the positions, not the order, must decide.
+    for (size_t i = r.pistes.size(); i-- > 0;) {
+      tracks.push_back({{"position", i + 1}, {"title", utf8(r.pistes[i])}});
+    }
+    list.push_back({{"id", r.mbid},
+                    {"title", utf8(r.titre)},
+                    {"artist-credit", {{{"name", utf8(r.artiste)}, {"joinphrase", ""}}}},
+                    {"date", r.annee.empty() ? nlohmann::json() : nlohmann::json(utf8(r.annee) + "-01-01")},
+                    {"country", utf8(r.pays)},
+                    {"media", {{{"format", utf8(r.format)},
+                                {"discs", {{{"id", std::string(kDiscId)}}}},
+                                {"tracks", tracks}}}}});
+  }
+  if (!fits) return std::nullopt;
+  return nlohmann::json{{"releases", list}}.dump();
+}
+
+bool Same(const std::vector<Release>& a, const std::vector<Release>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].mbid != b[i].mbid || a[i].titre != b[i].titre || a[i].artiste != b[i].artiste ||
+        a[i].annee != b[i].annee || a[i].pays != b[i].pays || a[i].format != b[i].format ||
+        a[i].pistes != b[i].pistes) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,7 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::u16string& title : release.pistes) FUZZ_CHECK(Shown(title));
     FUZZ_CHECK(Shown(release.artiste));
     FUZZ_CHECK(release.annee.empty() || release.annee.size() == 4);
-    FUZZ_CHECK(!LigneEdition(release).empty());
+  }
+  // Read as they are, then with each text marked by its field's letter, so that two
+  // fields that hold the same text still have to come from their own members.
+  std::vector<Release> marked = reply.releases;
+  for (Release& r : marked) {
+    r.titre = u"T" + r.titre, r.artiste = u"A" + r.artiste, r.pays = u"P" + r.pays;
+    r.format = u"F" + r.format;
+    for (std::u16string& title : r.pistes) title = u"t" + title;
+  }
+  const std::vector<Release>* const versions[] = {&reply.releases, &marked};
+  for (const std::vector<Release>* releases : versions) {
+    const std::optional<std::string> written = Written(*releases);
+    if (!written) continue;
+    const DiscIdReply again = LireReponseDiscId(*written, kDiscId);
+    FUZZ_CHECK(again.refus.empty());
+    FUZZ_CHECK(Same(again.releases, *releases));
   }
   return 0;
 }

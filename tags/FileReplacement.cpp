@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/UniqueFd.h"
+
 namespace qm::tags {
 namespace {
 
@@ -52,10 +54,8 @@ std::filesystem::path Folder(const std::filesystem::path& target) {
 
 // A rename is on the disk once the folder that holds the name is flushed.
 void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  const UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) fsync(fd.get());
 }
 
 // Removes the temporary files that saves of `target` killed before their end

@@ -16,9 +16,12 @@ bool IsValidIndex(int index, const TabAlbumQM& albums) {
 CatalogueQueries::CatalogueQueries(Transport& transport, std::string var_url_serveur)
     : transport_(transport), var_url_serveur_(std::move(var_url_serveur)) {}
 
+std::string AdresseOperation(const std::string& var_url_serveur, const char* operation) {
+  return var_url_serveur + "/application/ripper/audio_fonction_ripper.php?op=" + encoder_url(operation);
+}
+
 std::string CatalogueQueries::OperationUrl(const char* operation) const {
-  return var_url_serveur_ +
-         "/application/ripper/audio_fonction_ripper.php?op=" + encoder_url(operation);
+  return AdresseOperation(var_url_serveur_, operation);
 }
 
 void CatalogueQueries::rechercher_album_serveur(const std::u16string& nom,

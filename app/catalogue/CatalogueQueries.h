@@ -12,6 +12,10 @@
 
 namespace qm::catalogue {
 
+// The page's address for `operation` on the server `var_url_serveur`, up to the
+// operation's own parameters: ".../audio_fonction_ripper.php?op=<operation>".
+std::string AdresseOperation(const std::string& var_url_serveur, const char* operation);
+
 class CatalogueQueries {
  public:
   // `var_url_serveur`: the configured base URL, "http://" included, no trailing "/".

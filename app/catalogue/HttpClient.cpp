@@ -77,13 +77,21 @@ int OnBodySeek(void* user, curl_off_t offset, int origin) {
   }
 }
 
-Slist BuildHeaders(const HttpRequest& request) {
-  curl_slist* list = curl_slist_append(nullptr, kAcceptHeader);
-  if (request.body != nullptr) {
-    list = curl_slist_append(list, ("Content-Type: " + request.content_type).c_str());
+// Appends to the list it owns; curl_slist_append gives nothing when it fails, and the
+// list so far must then not be lost.
+void Append(Slist& list, const std::string& header) {
+  if (curl_slist* longer = curl_slist_append(list.get(), header.c_str())) {
+    (void)list.release();
+    list.reset(longer);
   }
-  for (const std::string& header : request.headers) list = curl_slist_append(list, header.c_str());
-  return Slist(list);
+}
+
+Slist BuildHeaders(const HttpRequest& request) {
+  Slist list;
+  Append(list, kAcceptHeader);
+  if (request.body != nullptr) Append(list, "Content-Type: " + request.content_type);
+  for (const std::string& header : request.headers) Append(list, header);
+  return list;
 }
 
 void ConfigureProxy(CURL* h, const std::optional<ProxyConfig>& proxy) {

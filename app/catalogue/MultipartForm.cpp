@@ -33,22 +33,14 @@ std::string MakeBoundary(std::chrono::system_clock::time_point created) {
                            std::strerror(error));
 }
 
-// Opens a regular file for reading with writers locked out; returns the descriptor.
-int OpenLockedForReading(const std::filesystem::path& path, uint64_t& size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowOpenError(path, errno);
+// Opens a regular file for reading with writers locked out.
+UniqueFd OpenLockedForReading(const std::filesystem::path& path, uint64_t& size) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) ThrowOpenError(path, errno);
   struct stat st {};
-  int error = 0;
-  if (fstat(fd, &st) != 0)
-    error = errno;
-  else if (!S_ISREG(st.st_mode))
-    error = EISDIR;
-  else if (flock(fd, LOCK_SH | LOCK_NB) != 0)
-    error = errno;
-  if (error != 0) {
-    close(fd);
-    ThrowOpenError(path, error);
-  }
+  if (fstat(fd.get(), &st) != 0) ThrowOpenError(path, errno);
+  if (!S_ISREG(st.st_mode)) ThrowOpenError(path, EISDIR);
+  if (flock(fd.get(), LOCK_SH | LOCK_NB) != 0) ThrowOpenError(path, errno);
   size = static_cast<uint64_t>(st.st_size);
   return fd;
 }
@@ -61,14 +53,8 @@ formulaire_multipart::formulaire_multipart(std::chrono::system_clock::time_point
   closing_.length = closing_.bytes.size();
 }
 
-formulaire_multipart::~formulaire_multipart() {
-  for (const Segment& s : segments_) {
-    if (s.fd >= 0) close(s.fd);
-  }
-}
-
 void formulaire_multipart::AppendBytes(const std::string& bytes) {
-  if (segments_.empty() || segments_.back().fd >= 0) segments_.emplace_back();
+  if (segments_.empty() || segments_.back().file) segments_.emplace_back();
   segments_.back().bytes += bytes;
   segments_.back().length = segments_.back().bytes.size();
 }
@@ -88,15 +74,10 @@ void formulaire_multipart::AddText(const std::string& name, const std::string& v
 void formulaire_multipart::AddFile(const std::string& name, const std::filesystem::path& path,
                                    const std::string& content_type) {
   Segment file;
-  file.fd = OpenLockedForReading(path, file.length);
-  try {
-    AddPartHead("name=\"" + name + "\"; filename=\"" + path.filename().string() + "\"",
-                content_type);
-    segments_.push_back(std::move(file));
-  } catch (...) {
-    close(file.fd);
-    throw;
-  }
+  file.file = OpenLockedForReading(path, file.length);
+  AddPartHead("name=\"" + name + "\"; filename=\"" + path.filename().string() + "\"",
+              content_type);
+  segments_.push_back(std::move(file));
   AppendBytes("\r\n");
 }
 
@@ -118,11 +99,11 @@ size_t formulaire_multipart::Read(char* out, size_t capacity) {
       ++segment_, offset_ = 0;
       continue;
     }
-    if (s.fd < 0) {
+    if (!s.file) {
       std::memcpy(out + done, s.bytes.data() + offset_, want);
     } else {
       ssize_t n;
-      do n = pread(s.fd, out + done, want, static_cast<off_t>(offset_));
+      do n = pread(s.file.get(), out + done, want, static_cast<off_t>(offset_));
       while (n < 0 && errno == EINTR);
       if (n <= 0) throw std::runtime_error("the file of an upload shrank or cannot be read");
       done += static_cast<size_t>(n), offset_ += static_cast<uint64_t>(n);

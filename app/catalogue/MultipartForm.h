@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/catalogue/HttpClient.h"
+#include "common/UniqueFd.h"
 
 namespace qm::catalogue {
 
@@ -25,7 +26,7 @@ class formulaire_multipart : public RequestBody {
   // The boundary: eight hyphens and the local time `created` as "mmddyyhhnnsszzz".
   explicit formulaire_multipart(
       std::chrono::system_clock::time_point created = std::chrono::system_clock::now());
-  ~formulaire_multipart() override;
+  ~formulaire_multipart() override = default;
   formulaire_multipart(const formulaire_multipart&) = delete;
   formulaire_multipart& operator=(const formulaire_multipart&) = delete;
 
@@ -47,7 +48,7 @@ class formulaire_multipart : public RequestBody {
   // A stretch of the body: bytes held here, or `length` bytes of an open file.
   struct Segment {
     std::string bytes;
-    int fd = -1;
+    UniqueFd file;  // open with writers locked out, for the form's life
     uint64_t length = 0;
   };
   void AddPartHead(const std::string& disposition, const std::string& content_type);

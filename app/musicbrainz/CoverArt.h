@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "app/catalogue/CoverLimit.h"
 #include "app/catalogue/Transport.h"
 
 namespace qm::musicbrainz {
-
-inline constexpr size_t kMaxCoverBytes = size_t{8} << 20;
 
 // The picture's bytes as the archive sent them (not yet checked to be a picture).
 std::optional<std::string> TelechargerJaquette(catalogue::Transport& transport,

@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <chrono>
-#include <thread>
 
 #include "app/tests/support/WindowFixture.h"
+#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
@@ -32,15 +32,14 @@ class CoverPageTest : public WindowFixture {
     OpenWindow();
   }
 
-  // Pumps the window's events until `done` holds; false after the time-out.
-  bool Until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPageTimeout;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+  // Pumps the window's events until `done` holds; a failure after the time-out.
+  static testing::AssertionResult Pumped(const std::function<bool()>& done) {
+    return Until(
+        [&] {
+          QApplication::processEvents(QEventLoop::AllEvents, 50);
+          return done();
+        },
+        kPageTimeout);
   }
 
   // The image searches the server received, in order.
@@ -56,9 +55,9 @@ class CoverPageTest : public WindowFixture {
 
   // Waits for the page of the `count`-th search to be loaded in the view.
   void LoadedSearch(size_t count) {
-    ASSERT_TRUE(Until([&] { return Searches().size() >= count; })) << count;
+    ASSERT_TRUE(Pumped([&] { return Searches().size() >= count; })) << count;
     const std::string target = Searches()[count - 1];
-    ASSERT_TRUE(Until([&] {
+    ASSERT_TRUE(Pumped([&] {
       return View()->url().toString(QUrl::FullyEncoded).endsWith(QString::fromStdString(target)) &&
              !View()->title().isEmpty();
     })) << target;
@@ -92,7 +91,7 @@ TEST_F(CoverPageTest, SearchesReachTheServerAsTypedAndBackReturnsToTheFormerPage
   EXPECT_EQ(Searches().back(), "/images?q=A%20&%20B");
 
   Click("BitBtn1");
-  ASSERT_TRUE(Until([&] { return View()->url() == first; }));
+  ASSERT_TRUE(Pumped([&] { return View()->url() == first; }));
 }
 
 TEST_F(CoverPageTest, OpeningThePageBeforeAnyScanSearchesOnTheEmptyAlbum) {
@@ -123,7 +122,7 @@ TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {
   });
   watcher.start(100);
   View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/alert.html")));
-  ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("fini"); }));
+  ASSERT_TRUE(Pumped([&] { return View()->title() == QStringLiteral("fini"); }));
   EXPECT_FALSE(dialog_opened);
 }
 
@@ -141,11 +140,11 @@ TEST_F(CoverPageTest, APictureDraggedOutOfTheLoadedPageBecomesTheCoverAsTheServe
   Click("btn_rechercher_jaquette");
   LoadedSearch(1);
   View()->load(QUrl(QString::fromStdString(server_->BaseUrl() + "/up_qm/ripper/results.html")));
-  ASSERT_TRUE(Until([&] { return View()->title() == QStringLiteral("résultats"); }));
+  ASSERT_TRUE(Pumped([&] { return View()->title() == QStringLiteral("résultats"); }));
 
   // Where the picture lies on the page, once it is drawn.
   QRect on_page;
-  ASSERT_TRUE(Until([&] {
+  ASSERT_TRUE(Pumped([&] {
     View()->page()->runJavaScript(
         "(function(){var i=document.getElementById('c');if(!i.complete)return [];"
         "var r=i.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()",
@@ -172,9 +171,9 @@ TEST_F(CoverPageTest, APictureDraggedOutOfTheLoadedPageBecomesTheCoverAsTheServe
   gesture << "sleep" << "0.3" << "mouseup" << "1";
   QProcess mouse;
   mouse.start(QStringLiteral("xdotool"), gesture);
-  ASSERT_TRUE(Until([&] { return mouse.state() == QProcess::NotRunning; }));
+  ASSERT_TRUE(Pumped([&] { return mouse.state() == QProcess::NotRunning; }));
   ASSERT_EQ(mouse.exitCode(), 0) << mouse.readAllStandardError().toStdString();
-  ASSERT_TRUE(Until([&] { return std::filesystem::exists(Temp() / "jaquette.jpg"); }));
+  ASSERT_TRUE(Pumped([&] { return std::filesystem::exists(Temp() / "jaquette.jpg"); }));
 
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(ReadFile(Temp() / "jaquette.jpg"), jpeg.toStdString());

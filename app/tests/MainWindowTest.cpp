@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 
+#include <sstream>
+
 #include "app/tests/support/WindowFixture.h"
 #include "app/update/tests/ZipFixture.h"
 #include "app/window/QtText.h"
 #include "app/workflow/DriveList.h"
 #include "app/workflow/Startup.h"
+#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
@@ -28,7 +31,7 @@ class MainWindowTest : public WindowFixture {
 TEST_F(MainWindowTest, StartsIdleWithTheVersionInTheCaptionAndTheImageAsADrive) {
   WriteConfig();
   OpenWindow();
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Quavermill Ripper 4.0.0.5"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Quavermill Ripper ") + kProgramVersion);
   auto* drives = Find<QComboBox>("ComboBoxDrives");
   ASSERT_EQ(drives->count(), 1);
   EXPECT_EQ(drives->currentIndex(), 0);
@@ -109,9 +112,16 @@ TEST_F(MainWindowTest, ASecondCopyFromTheSameFolderEndsSilently) {
 }
 
 TEST_F(MainWindowTest, ANewerVersionOnTheServerStartsTheUpdaterAndEndsTheProgram) {
-  WriteZip(updates_.path() / "ripperaction.zip", {{"ripperaction.lst", "4.0.0.6\r\n"}});
+  // The program's version with its last number one higher.
+  std::string newer = kProgramVersion;
+  const size_t last = newer.rfind('.') + 1;
+  newer = newer.substr(0, last) + std::to_string(std::stoi(newer.substr(last)) + 1);
+  WriteZip(updates_.path() / "ripperaction.zip", {{"ripperaction.lst", newer + "\r\n"}});
   const auto updater = home_.path() / "updater";
+  // It writes its arguments, then its process id and session id (a session of its own:
+  // the same two numbers).
   WriteFile(updater, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/updater-args.tmp\"\n"
+                     "echo $$ $(cut -d' ' -f6 /proc/$$/stat) >> \"$(dirname \"$0\")/updater-args.tmp\"\n"
                      "mv \"$(dirname \"$0\")/updater-args.tmp\" \"$(dirname \"$0\")/updater-args\"\n");
   std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
   WriteConfig();
@@ -119,8 +129,16 @@ TEST_F(MainWindowTest, ANewerVersionOnTheServerStartsTheUpdaterAndEndsTheProgram
   ProcessEvents();
   EXPECT_FALSE(window_->isVisible());
   const auto args = home_.path() / "updater-args";
-  for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) usleep(10000);
-  EXPECT_EQ(ReadFile(args), "ripper 4.0.0.5\n");
+  ASSERT_TRUE(Until([&] { return std::filesystem::exists(args); }, std::chrono::seconds(30)))
+      << "the updater's arguments";
+  std::istringstream lines(ReadFile(args));
+  std::string arguments;
+  pid_t pid = 0, session = 0;
+  std::getline(lines, arguments);
+  lines >> pid >> session;
+  EXPECT_EQ(arguments, std::string("ripper ") + kProgramVersion);
+  EXPECT_EQ(session, pid);
+  EXPECT_NE(session, getsid(0));
 }
 
 TEST_F(MainWindowTest, TheLogKeepsFiveHundredLinesCountingEachLineOfAMessage) {

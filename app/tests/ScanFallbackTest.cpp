@@ -12,6 +12,8 @@
 #include "app/cddb/CddbLookup.h"
 #include "app/musicbrainz/MusicBrainzLookup.h"
 #include "app/tests/support/WindowFixture.h"
+#include "app/window/QtText.h"
+#include "app/workflow/CoverArt.h"
 #include "app/workflow/CoverFetch.h"
 
 namespace qm::test {
@@ -36,14 +38,18 @@ std::string Releases(const std::vector<std::string>& releases) {
   return R"({"releases": [)" + list + "]}";
 }
 
-std::string JpegBytes() {
-  QImage image(16, 16, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
+std::string Encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG");
+  image.save(&buffer, format);
   return bytes.toStdString();
+}
+
+std::string JpegBytes() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  return Encoded(image, "JPEG");
 }
 
 class ScanFallbackTest : public WindowFixture {
@@ -108,12 +114,15 @@ TEST_F(ScanFallbackTest, OnlyMusicBrainzKnowsTheDiscItsReleaseAndFrontCoverAreTa
   EXPECT_TRUE(CoverShown());
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_TRUE(Enabled("btn_rip_cd"));
+  // The disc id request and the cover's, each naming the program and its contact.
+  std::vector<std::string> agents;
   for (const auto& r : server_->Requests()) {
     if (r.target.starts_with("/ws/2/") || r.target.starts_with("/release/")) {
-      EXPECT_EQ(r.Header("User-Agent"),
-                "QuavermillRipper/" + window_->State().num_version_actuel + " ( ops@example.org )");
+      agents.push_back(r.Header("User-Agent"));
     }
   }
+  const std::string agent = std::string("QuavermillRipper/") + kProgramVersion + " ( ops@example.org )";
+  EXPECT_EQ(agents, (std::vector<std::string>{agent, agent}));
   EXPECT_TRUE(Logged(u"Recherche sur le service web MusicBrainz"));
   EXPECT_FALSE(Logged(u"Recherche dans le CD-Text du disque"));
 }
@@ -206,6 +215,41 @@ TEST_F(ScanFallbackTest, WithBothFallbacksOffNothingButCddbIsAsked) {
   EXPECT_FALSE(Asked("/ws/2/"));
   EXPECT_FALSE(Logged(u"Recherche dans le CD-Text du disque"));
   EXPECT_EQ(dialogs_.messages, std::vector<std::u16string>{cddb::kNothingFoundMessage});
+}
+
+TEST_F(ScanFallbackTest, TheArchivesCoverBecomesAJpegOrIsLoggedWhenItCannotBeWritten) {
+  // A PNG with transparency, as the archive may send.
+  QImage image(12, 10, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  PutDiscIdAnswer(mb_id_, Releases({Release(kFirst, "Saisons", mb_id_, "FR")}));
+  PutCover(kFirst, Encoded(image, "PNG"));
+  Start();
+  Click("btn_scanner_cd");
+  const std::string cover = ReadFile(Temp() / "jaquette.jpg");
+  QImage written;
+  ASSERT_TRUE(written.loadFromData(QByteArray::fromStdString(cover), "JPEG"));
+  EXPECT_EQ(written.size(), QSize(12, 10));
+  EXPECT_TRUE(CoverShown());
+  EXPECT_EQ(FolderNames(Temp()), std::vector<std::string>{"jaquette.jpg"});
+
+  // A folder in the cover file's place (the scan keeps folders): the file cannot be
+  // written, which the log says, and the scan goes on to the catalogue search.
+  const auto catalogue_searches = [&] {
+    size_t n = 0;
+    for (const auto& path : Paths()) n += path == "/application/ripper/audio_fonction_ripper.php";
+    return n;
+  };
+  const size_t searches_before = catalogue_searches();
+  std::filesystem::remove(Temp() / "jaquette.jpg");
+  std::filesystem::create_directory(Temp() / "jaquette.jpg");
+  Click("btn_scanner_cd");
+  EXPECT_TRUE(Logged(std::u16string(workflow::kCoverNotWrittenMessage) +
+                     window::ToU16(QString::fromStdString((Temp() / "jaquette.jpg").string()))));
+  EXPECT_FALSE(CoverShown());
+  EXPECT_GT(catalogue_searches(), searches_before);
+  EXPECT_EQ(SearchedName(), QStringLiteral("Saisons"));
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(Enabled("btn_rip_cd"));
 }
 
 }  // namespace

@@ -12,18 +12,14 @@
 #include "app/tests/support/WindowFixture.h"
 #include "app/window/QtText.h"
 #include "platform/AccurateRip.h"
+#include "tests/support/AccurateRipEntryWriter.h"
 #include "tests/support/ImageDrive.h"
+#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
 
 constexpr uint32_t kSectors[] = {225, 150, 188};  // 3, 2 and 2.5 seconds
-
-std::string Le32(uint32_t v) {
-  std::string b;
-  for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
-  return b;
-}
 
 class VerifiedRipTest : public WindowFixture {
  protected:
@@ -62,21 +58,21 @@ class VerifiedRipTest : public WindowFixture {
   }
 
   std::string Block(const std::vector<std::pair<uint8_t, uint32_t>>& tracks) const {
-    std::string b(1, static_cast<char>(tracks.size()));
-    b += Le32(disc_.id1) + Le32(disc_.id2) + Le32(disc_.cddb);
-    for (const auto& [confidence, crc] : tracks) b += static_cast<char>(confidence) + Le32(crc) + Le32(0);
-    return b;
+    return EntryBytes({PressingOf(disc_, tracks)});
   }
 
   // Rips, then lets the answer of the database come back to the window.
   void RipAndWaitForTheVerdicts() {
     Click("btn_scanner_cd");
     Click("btn_rip_cd");
-    for (int i = 0; i < 500 && !Find<QStatusBar>("StatusBar1")->currentMessage().startsWith(
-                                   QStringLiteral("AccurateRip : ")); ++i) {
-      ProcessEvents();
-      usleep(10000);
-    }
+    ASSERT_TRUE(Until(
+        [&] {
+          ProcessEvents();
+          return Find<QStatusBar>("StatusBar1")->currentMessage().startsWith(
+              QStringLiteral("AccurateRip : "));
+        },
+        std::chrono::seconds(30)))
+        << "the AccurateRip summary in the status bar";
   }
 
   QString Verdict(int row) const {
@@ -151,7 +147,9 @@ TEST_F(VerifiedRipTest, ABaseThatNeverAnswersHoldsNothingBack) {
   ASSERT_TRUE(Enabled("Btn_envoi_piste"));
   Click("Btn_envoi_piste");  // the send runs while the database keeps silent
   EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
-  EXPECT_EQ(Verdict(1), QString());
+  // The three rows are there, none with a verdict.
+  ASSERT_EQ(Find<QTableWidget>("JvStringGrid2")->rowCount(), 3);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(Verdict(row), QString()) << row;
   Click("btn_scanner_cd");  // and a new disc can start; the window's end cancels the wait
   window_.reset();
   close(listener);

@@ -81,21 +81,24 @@ TEST(TempFolderRules, DeletesEveryVisibleFileKeepsFoldersHiddenFilesAndLinkTarge
   }
   test::WriteFile(temp / ".hidden", "kept");
   test::WriteFile(outside / "precious", "kept");
+  // Links to a folder, to a file and to nothing: each goes as a link, its target stays.
   std::filesystem::create_directory_symlink(outside.path(), temp / "link");
+  std::filesystem::create_symlink(outside / "precious", temp / "sub" / "file-link");
+  std::filesystem::create_symlink(outside / "gone", temp / "dangling");
 
   vider_repertoire(temp);
 
-  EXPECT_FALSE(std::filesystem::exists(temp / "Track1.mp3"));
-  EXPECT_FALSE(std::filesystem::exists(temp / "sub" / "a.tmp"));
-  EXPECT_FALSE(std::filesystem::exists(temp / "sub" / "deeper" / "b"));
-  EXPECT_TRUE(std::filesystem::is_directory(temp / "sub" / "deeper"));
-  EXPECT_TRUE(std::filesystem::exists(temp / ".hidden"));
-  EXPECT_TRUE(std::filesystem::exists(outside / "precious"));  // the link was not followed
+  EXPECT_EQ(test::FolderNames(temp), (std::vector<std::string>{".hidden", "sub"}));
+  EXPECT_EQ(test::FolderNames(temp / "sub"), std::vector<std::string>{"deeper"});
+  EXPECT_EQ(test::FolderNames(temp / "sub" / "deeper"), std::vector<std::string>{});
+  EXPECT_EQ(test::ReadFile(temp / ".hidden"), "kept");
+  EXPECT_EQ(test::FolderNames(outside.path()), std::vector<std::string>{"precious"});
+  EXPECT_EQ(test::ReadFile(outside / "precious"), "kept");  // no link was followed
   vider_repertoire(dir / "missing");                           // nothing to do, no error
 }
 
 TEST(FileVersionRules, ReadsTheProgramsVersionAndNothingFromOtherFiles) {
-  EXPECT_EQ(lire_version_fichier(test::BinPath("Qm_ripper")), "4.0.0.5");
+  EXPECT_EQ(lire_version_fichier(test::BinPath("Qm_ripper")), test::kProgramVersion);
 
   TempDir dir;
   const std::string exe = test::ReadFile(test::BinPath("Qm_ripper"));

@@ -83,8 +83,8 @@ int32_t TRecup::Download_fichier_vers_temp(const std::string& chemin,
   std::error_code ignored;
   if (!nom.empty()) std::filesystem::remove(local, ignored);
 
-  std::string url =
-      AsciiUpper(chemin).find("HTTP://") == std::string::npos ? "http://" + chemin : chemin;
+  // A URL that names its scheme (http, https) keeps it; one without gets "http://".
+  std::string url = chemin.find("://") == std::string::npos ? "http://" + chemin : chemin;
   url = ReplaceIgnoringCase(url, "<ADRESSE_SERVEUR>", adresse_serveur);
   catalogue::HttpRequest request;
   request.url = url;
@@ -155,6 +155,16 @@ std::string TRecup::renvoi_dossier_temp() const {
   return folder;
 }
 
+std::string SansSchema(const std::string& adresse) {
+  const size_t scheme_end = adresse.find("://");
+  return scheme_end == std::string::npos ? adresse : adresse.substr(scheme_end + 3);
+}
+
+std::string AdresseMiseAJour(const std::string& adresse) {
+  const std::string base = adresse.find("://") == std::string::npos ? "http://" + adresse : adresse;
+  return base + "/up_qm/ripper/";
+}
+
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
                           const std::string& dossier) {
   std::error_code ignored;
@@ -162,8 +172,8 @@ bool verifier_mise_a_jour(const std::string& version, const std::string& adresse
   const std::filesystem::path temp = dossier + "Temp";
   std::filesystem::create_directories(temp, ignored);
   TRecup recup(temp);
-  return recup.RecupNewVersionOrNot("http://" + adresse + "/up_qm/ripper/", code_application,
-                                    adresse, version, "", "", "", "", false);
+  return recup.RecupNewVersionOrNot(AdresseMiseAJour(adresse), code_application,
+                                    SansSchema(adresse), version, "", "", "", "", false);
 }
 
 }  // namespace qm::update

@@ -66,11 +66,19 @@ class TRecup {
   std::filesystem::path dossier_temp_;
 };
 
+// The catalogue address without its scheme ("http://", "https://"): its host and any
+// base path.
+std::string SansSchema(const std::string& adresse);
+
+// The update folder of the catalogue server at `adresse`, with the address's own
+// scheme ("http://" when it names none) and a final "/".
+std::string AdresseMiseAJour(const std::string& adresse);
+
 // True when the update program is in `dossier` (the program folder, with its trailing
-// separator) and the server at `adresse` (the catalogue address without its scheme)
-// offers a version newer than `version`. Without an update program (an installed
-// program, updated by the package manager) nothing is asked and nothing is written.
-// The archive goes into the program's temporary folder, `dossier` + "Temp/".
+// separator) and the catalogue server at `adresse` (adresse_serveur_qm, whatever its
+// scheme) offers a version newer than `version`. Without an update program (an
+// installed program, updated by the package manager) nothing is asked and nothing is
+// written. The archive goes into the program's temporary folder, `dossier` + "Temp/".
 // Throws VersionError.
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
                           const std::string& dossier);

@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
-#include <stdexcept>
 
 #include "app/workflow/CoverArt.h"
 
@@ -45,14 +44,12 @@ std::optional<CoverPicture> DecoderImage(QByteArray bytes, const std::string& fo
   return CoverPicture{std::move(image), std::move(bytes), decided};
 }
 
-void EcrireJaquette(const CoverPicture& picture, const std::filesystem::path& path) {
+bool EcrireJaquette(const CoverPicture& picture, const std::filesystem::path& path) {
   const QByteArray jpeg =
       picture.format == "jpeg" && !picture.bytes.isEmpty() ? picture.bytes : JpegOf(picture.image);
   QSaveFile file(QString::fromStdString(path.string()));
-  if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() ||
-      !file.commit()) {
-    throw std::runtime_error("Impossible d'écrire la jaquette " + path.string());
-  }
+  return !jpeg.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size() &&
+         file.commit();
 }
 
 }  // namespace qm::window

@@ -22,9 +22,10 @@ struct CoverPicture {
 // Nothing when the data does not decode as such a picture.
 std::optional<CoverPicture> DecoderImage(QByteArray bytes, const std::string& format);
 
-// Writes the cover file: JPEG bytes as they came, any other picture converted to JPEG
-// over a white background (JPEG has no transparency). The file is replaced whole, never
-// left half written. Throws std::runtime_error when it cannot be written.
-void EcrireJaquette(const CoverPicture& picture, const std::filesystem::path& path);
+// Writes the cover file, the one writer of it whatever the picture's source: JPEG bytes
+// as they came, any other picture converted to JPEG over a white background (JPEG has
+// no transparency). The file is replaced whole, never left half written; false when it
+// cannot be written (the former file then stays as it was).
+bool EcrireJaquette(const CoverPicture& picture, const std::filesystem::path& path);
 
 }  // namespace qm::window

@@ -253,13 +253,6 @@ void TForm1::SetSearchedName(const std::u16string& name) {
 
 void TForm1::EffacerJaquette() { imgCover->setPixmap(QPixmap()); }
 
-bool TForm1::AfficherJaquette(const std::filesystem::path& picture) {
-  QPixmap pixmap;
-  if (!pixmap.load(QString::fromStdString(picture.string()))) return false;
-  imgCover->setPixmap(pixmap);
-  return true;
-}
-
 void TForm1::SetAlbumNames(const std::vector<std::u16string>& names) {
   const QSignalBlocker quiet(ComboBoxEx_liste_album);
   ComboBoxEx_liste_album->clear();

@@ -71,7 +71,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void SetLogPanelWidth(int width) override;
   void SetSearchedName(const std::u16string& name) override;
   void EffacerJaquette() override;
-  bool AfficherJaquette(const std::filesystem::path& picture) override;
+  Jaquette PoserJaquette(const std::string& picture, const std::filesystem::path& file) override;
   void SetAlbumNames(const std::vector<std::u16string>& names) override;
   int AlbumCount() const override;
   int SelectedDrive() const override;

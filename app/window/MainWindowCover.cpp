@@ -73,9 +73,20 @@ void TForm1::traiter_depot_image(const DepotImage& depot) {
     dialogs_.ShowMessage(workflow::kFormatRefusedMessage);
     return;
   }
-  EcrireJaquette(*picture, workflow::CheminJaquette(state_));
+  const std::filesystem::path file = workflow::CheminJaquette(state_);
+  if (!EcrireJaquette(*picture, file)) {
+    throw std::runtime_error(text::EncodeUtf8(workflow::kCoverNotWrittenMessage) + file.string());
+  }
   state_.jaquette_deposee = true;  // a cover found later for this disc must not replace it
   imgCover->setPixmap(QPixmap::fromImage(picture->image));
+}
+
+TForm1::Jaquette TForm1::PoserJaquette(const std::string& picture, const std::filesystem::path& file) {
+  const std::optional<CoverPicture> decoded = DecoderImage(QByteArray::fromStdString(picture), {});
+  if (!decoded) return Jaquette::kIllisible;
+  if (!EcrireJaquette(*decoded, file)) return Jaquette::kNonEcrite;
+  imgCover->setPixmap(QPixmap::fromImage(decoded->image));
+  return Jaquette::kPosee;
 }
 
 CoverBrowser* TForm1::Navigateur() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/catalogue/CoverLimit.h"
 #include "app/catalogue/HttpClient.h"
 #include "app/cddb/Album.h"
 
@@ -14,9 +15,10 @@ namespace qm::workflow {
 
 inline constexpr char16_t kOneImageOnlyMessage[] = u"On ne peux deposer qu'une image à la fois.";
 inline constexpr char16_t kFormatRefusedMessage[] = u"Format non acceptée";
+// Followed by the cover file's path.
+inline constexpr char16_t kCoverNotWrittenMessage[] = u"Impossible d'écrire la jaquette ";
 inline constexpr char kDefaultImageSearch[] = "http://images.google.com/images?q=";
-// A picture file or download larger than this is refused before it is decoded.
-inline constexpr size_t kMaxCoverBytes = size_t{32} << 20;
+using catalogue::kMaxCoverBytes;
 
 // The picture formats a drop accepts, named as the picture loader knows them, from
 // the file's extension in any letter case ("jpeg" for jpg and jpeg, "tiff" for tif

@@ -1,9 +1,9 @@
 #include "app/workflow/CoverFetch.h"
 
-#include <fstream>
-
 #include "app/musicbrainz/CoverArt.h"
+#include "app/workflow/CoverArt.h"
 #include "app/workflow/SendWorkflow.h"
+#include "common/TextCodec.h"
 
 namespace qm::workflow {
 
@@ -16,15 +16,16 @@ void RecupererJaquetteMusicBrainz(const WorkflowContext& ctx, catalogue::Transpo
   // The operator may have dropped a picture while the archive was asked.
   if (!picture || ctx.state.jaquette_deposee) return;
   const std::filesystem::path file = CheminJaquette(ctx.state);
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(picture->data(), static_cast<std::streamsize>(picture->size()));
-    if (!out.flush()) throw std::runtime_error("Impossible d'écrire le fichier " + file.string());
+  switch (ctx.view.PoserJaquette(*picture, file)) {
+    case WindowView::Jaquette::kPosee:
+      return;
+    case WindowView::Jaquette::kIllisible:
+      ctx.view.ajouter_log(kCoverRefusedMessage);
+      return;
+    case WindowView::Jaquette::kNonEcrite:  // the scan goes on without a cover
+      ctx.view.ajouter_log(kCoverNotWrittenMessage + text::DecodeUtf8(file.string()));
+      return;
   }
-  if (ctx.view.AfficherJaquette(file)) return;
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  ctx.view.ajouter_log(kCoverRefusedMessage);
 }
 
 }  // namespace qm::workflow

@@ -1,7 +1,7 @@
-// The front cover of the MusicBrainz release that named the disc, fetched into the
-// send's cover file and shown in the window, unless the operator has dropped a
-// picture for this disc meanwhile. What is not a picture the window can decode is
-// refused: the file is removed and the refusal logged.
+// The front cover of the MusicBrainz release that named the disc, taken by the window
+// as the send's cover file and shown, unless the operator has dropped a picture for
+// this disc meanwhile. What is not a picture the window can decode is refused, and a
+// cover file that cannot be written is logged: either way the scan goes on without it.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "app/workflow/Diagnostics.h"
 
+#include "app/catalogue/CatalogueQueries.h"
 #include "app/catalogue/WireText.h"
 #include "app/cddb/CddbLookup.h"
 #include "app/cddb/CddbRequest.h"
@@ -58,9 +59,8 @@ void TestCatalogue(const WorkflowContext& ctx, catalogue::Transport& transport) 
   const std::string& server = ctx.state.var_url_serveur;
   log.ajouter_log(u"** Test de dialogue avec le serveur Quavermill (" + text::DecodeUtf8(server) +
                   u") **");
-  const std::string url = server + "/application/ripper/audio_fonction_ripper.php?op=" +
-                          catalogue::encoder_url("trouver_album") + "&nom=" +
-                          catalogue::encoder_url("");
+  const std::string url =
+      catalogue::AdresseOperation(server, "trouver_album") + "&nom=" + catalogue::encoder_url("");
   log.ajouter_log(u"requete executée :\r\n" + text::DecodeUtf8(url));
   const std::u16string reply = transport.requete_serveur(url);
   log.ajouter_log(u"La réponse du serveur est : \r\n" + reply);

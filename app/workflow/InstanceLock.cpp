@@ -34,20 +34,14 @@ std::filesystem::path FichierVerrouInstance(const std::string& nom_instance) {
 InstanceLock::InstanceLock(std::filesystem::path program_folder)
     : program_folder_(std::move(program_folder)) {}
 
-InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) close(fd_);
-}
+InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::instance_deja_lancee() {
-  if (fd_ >= 0) return false;
+  if (lock_) return false;
   const std::filesystem::path file = FichierVerrouInstance(NomInstance(program_folder_));
-  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return true;
-  }
-  fd_ = fd;
+  UniqueFd fd(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return true;
+  lock_ = std::move(fd);
   return false;
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/UniqueFd.h"
+
 namespace qm::workflow {
 
 std::string NomInstance(const std::filesystem::path& program_folder);
@@ -29,7 +31,7 @@ class InstanceLock {
 
  private:
   std::filesystem::path program_folder_;
-  int fd_ = -1;
+  UniqueFd lock_;  // the locked file, held while this copy runs
 };
 
 }  // namespace qm::workflow

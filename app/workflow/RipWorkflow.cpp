@@ -129,7 +129,8 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   ctx.view.SetRipStopEnabled(true);
   ctx.view.SetBusyCursor(true);
 
-  const std::u16string album_file = text::DecodeUtf8(s.chem_temporaire.string()) + u"sortie.mp3";
+  // The album-mode output, inside the temporary folder (track mode never writes it).
+  const std::u16string album_file = text::DecodeUtf8((s.chem_temporaire / "sortie.mp3").string());
   DiscGrabDefs::DiscGrab_SetParams(s.handle_ripper, RipParams(ctx.view.SelectedDrive(), album_file));
   g_progress_view = &ctx.view;
   DiscGrabDefs::DiscGrab_SetProgressCallback(s.handle_ripper, progression_rip);

@@ -1,10 +1,7 @@
 #include "app/workflow/Startup.h"
 
+#include <signal.h>
 #include <spawn.h>
-#include <cerrno>
-#include <algorithm>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/update/Recup.h"
 #include "app/workflow/FileVersion.h"
@@ -20,24 +17,48 @@ std::string lire_config(const std::filesystem::path& config_ini) {
   return IniFile::Load(config_ini).ReadString("Param", "adresse_serveur_qm", "");
 }
 
+namespace {
+
+// The spawn attributes of the update program: a session of its own, so that it
+// outlives this process and the terminal or desktop session that started it, and no
+// blocked signal inherited from this program's threads.
+class UpdaterSpawnAttributes {
+ public:
+  UpdaterSpawnAttributes() {
+    initialised_ = posix_spawnattr_init(&attributes_) == 0;
+    sigset_t none;
+    sigemptyset(&none);
+    ready_ = initialised_ && posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+             posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK) == 0;
+  }
+  ~UpdaterSpawnAttributes() {
+    if (initialised_) posix_spawnattr_destroy(&attributes_);
+  }
+  UpdaterSpawnAttributes(const UpdaterSpawnAttributes&) = delete;
+  UpdaterSpawnAttributes& operator=(const UpdaterSpawnAttributes&) = delete;
+
+  // Nothing when the attributes could not be set.
+  const posix_spawnattr_t* get() const { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  posix_spawnattr_t attributes_;
+  bool initialised_ = false;
+  bool ready_ = false;
+};
+
+}  // namespace
+
 bool LancerMiseAJour(const std::filesystem::path& updater, const std::string& version) {
-  // The update program must outlive this process, which ends at once: a first child
-  // starts it in a new session and exits, so nothing is left to reap.
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    setsid();
-    std::string path = updater.string();
-    std::string code = update::code_application;
-    std::string numero = version;
-    char* argv[] = {path.data(), code.data(), numero.data(), nullptr};
-    pid_t grandchild = 0;
-    _exit(posix_spawn(&grandchild, path.c_str(), nullptr, nullptr, argv, environ) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // posix_spawn, not fork: this process runs threads (Qt's, libcurl's), and a forked
+  // copy of it could not safely allocate or take a lock before exec.
+  const UpdaterSpawnAttributes attributes;
+  if (attributes.get() == nullptr) return false;
+  std::string path = updater.string();
+  std::string code = update::code_application;
+  std::string numero = version;
+  char* argv[] = {path.data(), code.data(), numero.data(), nullptr};
+  pid_t child = 0;
+  return posix_spawn(&child, path.c_str(), nullptr, attributes.get(), argv, environ) == 0;
 }
 
 std::u16string MessageAdresseManquante(const RipperState& state,
@@ -65,8 +86,7 @@ Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
   const std::string adresse = lire_config(ctx.state.ConfigIni());
   if (adresse.empty()) return result;
   const std::string dossier = AvecSeparateurFinal(ctx.state.dossier_programme);
-  if (update::verifier_mise_a_jour(ctx.state.num_version_actuel, adresse.substr(std::min<size_t>(7, adresse.size())),
-                                   dossier)) {
+  if (update::verifier_mise_a_jour(ctx.state.num_version_actuel, adresse, dossier)) {
     LancerMiseAJour(ctx.state.dossier_programme / update::kUpdaterName,
                     ctx.state.num_version_actuel);
     result = Activation::kEnd;

@@ -26,9 +26,11 @@ class WindowView : public catalogue::Journal,
   // items replaced and the first one selected, without a change event).
   virtual void SetSearchedName(const std::u16string& name) = 0;
   virtual void EffacerJaquette() = 0;
-  // Shows the picture file as the cover; false, the cover left as it was, when the
-  // file is not a picture the window can decode.
-  virtual bool AfficherJaquette(const std::filesystem::path& picture) = 0;
+  // Takes a picture's bytes as the cover: decoded (a format a drop accepts, told by
+  // the content), written as the cover file `file` by the one writer of that file, and
+  // shown. Unless it is kPosee, the cover and the file stay as they were.
+  enum class Jaquette { kPosee, kIllisible, kNonEcrite };
+  virtual Jaquette PoserJaquette(const std::string& picture, const std::filesystem::path& file) = 0;
   virtual void SetAlbumNames(const std::vector<std::u16string>& names) = 0;
   virtual int AlbumCount() const = 0;
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_install_and_package.sh BUILD_DIR PRIVATE_DIR: installs the already-built tree into a
+# check_install_and_package.sh BUILD_DIR PRIVATE_DIR VERSION: installs the already-built tree into a
 # scratch folder and checks it as a desktop would see it (desktop entry, AppStream
 # metadata, icons, the program and its libraries, the manual page and the documents),
 # then builds the Debian package with CPack, checks its control fields and contents
@@ -9,6 +9,7 @@
 set -euo pipefail
 build="$1"
 private_dir="$2"  # the program's folder under the prefix: lib/<architecture>/quavermill-ripper
+version="$3"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -60,7 +61,7 @@ debs=("$scratch"/package/quavermill-ripper_*.deb)
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "no single quavermill-ripper_*.deb"
 deb="${debs[0]}"
 [[ "$(dpkg-deb -f "$deb" Package)" == quavermill-ripper ]] || fail "package name"
-[[ "$(dpkg-deb -f "$deb" Version)" == 4.0.0.5 ]] || fail "version"
+[[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "version"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for needed in lame qt6-qpa-plugins qt6-image-formats-plugins libqt6webenginecore6-bin \
               libqt6widgets6 libqt6webenginewidgets6 libcurl4 libcdio19 libsoxr0 libzip4; do

@@ -67,10 +67,11 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
 }
 
 TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {
-  std::string bytes(4 * 9000, '\0');
+  constexpr uint64_t kSamples = 16 * 588;  // 16 sectors, the only track of its disc
+  std::string bytes(4 * kSamples, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
   const auto sums = [&](const std::vector<size_t>& cuts) {
-    AccurateRipSum sum(9000, true, true);
+    AccurateRipSum sum(kSamples, true, true);
     size_t at = 0;
     for (size_t cut : cuts) {
       sum.Feed(reinterpret_cast<const uint8_t*>(bytes.data()) + at, cut - at);
@@ -81,6 +82,11 @@ TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {
     return std::make_pair(sum.Result().v1, sum.Result().v2);
   };
   const auto whole = sums({});
+  test::TempDir dir;
+  const auto wav = dir / "track.wav";
+  test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(bytes.size())) + bytes);
+  EXPECT_EQ(whole, std::make_pair(Whipper(wav, 1, 1, "--accuraterip-v1"),
+                                  Whipper(wav, 1, 1, "--accuraterip-v2")));
   EXPECT_EQ(sums({1, 2, 3, 5, 11758, 11761, 23522}), whole);
   EXPECT_EQ(sums({3, 4, 7, 30001}), whole);
 }

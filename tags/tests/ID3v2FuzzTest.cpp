@@ -149,18 +149,36 @@ TEST(ID3v2Fuzz, MutatedLyricsAndId3v1) {
   writer.LyricsTagSaveToStream(seed);
   seed.Seek(seed.Size());
   writer.SaveToStream(seed);
+  const auto load = [](TMemoryStream& stream, TID3v1Tag& tag) {
+    stream.Seek(std::max<int64_t>(0, stream.Size() - 128));
+    tag.LoadFromStream(stream);
+    return tag.LoadLyricsTag(stream);
+  };
+  {
+    // The undamaged seed reads back whole, so the damaged ones below start from a tag
+    // that loads.
+    TMemoryStream stream(seed.Bytes());
+    TID3v1Tag tag;
+    ASSERT_EQ(load(stream, tag), ID3v1Result::Success);
+    EXPECT_EQ(tag.Title, u"Title");
+    EXPECT_EQ(tag.Album, u"Album");
+    EXPECT_EQ(tag.GetLyrics(), u"la la");
+    ASSERT_NE(tag.FindLyricsFrame(u"EAL"), nullptr);
+    EXPECT_EQ(tag.FindLyricsFrame(u"EAL")->Data, u"Album");
+  }
   std::mt19937 rng(11);
+  int with_lyrics = 0;
   for (int i = 0; i < 3000; ++i) {
     Bytes bytes = seed.Bytes();
     Mutate(bytes, rng);
     TMemoryStream stream(bytes);
     TID3v1Tag tag;
-    stream.Seek(std::max<int64_t>(0, stream.Size() - 128));
-    tag.LoadFromStream(stream);
-    tag.LoadLyricsTag(stream);
+    if (load(stream, tag) == ID3v1Result::Success) ++with_lyrics;
     for (const auto& frame : tag.LyricsFrames) ASSERT_LE(frame->Data.size(), bytes.size());
     tag.LyricsTagSaveToStream(stream);
   }
+  // Most damage falls outside the block (in the audio before it): those still load.
+  EXPECT_GT(with_lyrics, 300);
 }
 
 // Container files with damaged chunk lists: a save either refuses or leaves a

@@ -9,9 +9,12 @@
 namespace qm::tags::test {
 namespace {
 
+using qm::test::FolderNames;
 using qm::test::ReadFile;
 using qm::test::TempDir;
 using qm::test::WriteFile;
+
+using Names = std::vector<std::string>;
 
 Bytes ReadBytes(const std::filesystem::path& p) { return B(ReadFile(p)); }
 void WriteBytes(const std::filesystem::path& p, const Bytes& b) { WriteFile(p, Str(b)); }
@@ -36,7 +39,7 @@ TEST(ID3v2SaveFile, EmptyTagsAreRefusedWithoutTouchingTheFile) {
   tag.AddFrame(u"TIT2");
   AddFrameWithBody(tag, "tit2", B("x"));
   EXPECT_EQ(tag.SaveToFile(dir / "none.mp3"), ID3v2Result::OnlyEmptyFrames);
-  EXPECT_FALSE(std::filesystem::exists(dir / "none.mp3"));
+  EXPECT_EQ(FolderNames(dir.path()), Names{});
 }
 
 TEST(ID3v2SaveFile, NewFileHoldsTheTagWithPadding) {
@@ -47,7 +50,7 @@ TEST(ID3v2SaveFile, NewFileHoldsTheTagWithPadding) {
   const Bytes file = ReadBytes(dir / "new.mp3");
   EXPECT_EQ(file.size(), 10u + 17 + 4096);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 10), TagHeader(3, 0, 17 + 4096));
-  EXPECT_FALSE(std::filesystem::exists(dir / "new.mp3.tmp"));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"new.mp3"});
 }
 
 TEST(ID3v2SaveFile, MpegRewriteThenInPlaceThenRewriteAgain) {
@@ -63,7 +66,7 @@ TEST(ID3v2SaveFile, MpegRewriteThenInPlaceThenRewriteAgain) {
   const size_t first_size = 10 + 110 + 4096;
   ASSERT_EQ(file.size(), first_size + audio.size());
   EXPECT_EQ(Bytes(file.begin() + first_size, file.end()), audio);
-  EXPECT_FALSE(std::filesystem::exists(dir / "Track01.mp3.tmp"));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"Track01.mp3"});
   struct stat st {};
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -88,6 +91,7 @@ TEST(ID3v2SaveFile, MpegRewriteThenInPlaceThenRewriteAgain) {
   ASSERT_EQ(loaded.LoadFromFile(path), 0);
   EXPECT_EQ(loaded.FrameCount, 1);
   EXPECT_EQ(loaded.FileName, path.u16string());
+  EXPECT_EQ(FolderNames(dir.path()), Names{"Track01.mp3"});
 }
 
 TEST(ID3v2SaveFile, TagClaimingMoreThanTheFileIsBoundByIt) {
@@ -103,6 +107,7 @@ TEST(ID3v2SaveFile, TagClaimingMoreThanTheFileIsBoundByIt) {
   TID3v2Tag loaded;
   ASSERT_EQ(loaded.LoadFromFile(path), 0);
   EXPECT_EQ(Body(*loaded.Frames[0]), Bytes(4, 'a'));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"cut.mp3"});
 }
 
 TEST(ID3v2SaveFile, FileNameThatIsNotUtf8) {
@@ -116,6 +121,7 @@ TEST(ID3v2SaveFile, FileNameThatIsNotUtf8) {
   TID3v2Tag loaded;
   ASSERT_EQ(loaded.LoadFromFile(path), 0);
   EXPECT_TRUE(loaded.FileName.ends_with(u"/caf\uFFFD.mp3"));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"caf\xE9.mp3"});
 }
 
 TEST(ID3v2SaveFile, SharingRules) {
@@ -148,6 +154,7 @@ TEST(ID3v2SaveFile, SharingRules) {
   TID3v2Tag loaded;
   EXPECT_EQ(loaded.LoadFromFile(dir / "missing.mp3"), ID3v2Result::ErrorOpeningFile);
   EXPECT_TRUE(loaded.FileName.empty());
+  EXPECT_EQ(FolderNames(dir.path()), Names{"shared.mp3"});
 }
 
 TEST(ID3v2SaveFile, FilesNamedLikeTemporariesAreNeitherUsedNorTouched) {
@@ -163,6 +170,7 @@ TEST(ID3v2SaveFile, FilesNamedLikeTemporariesAreNeitherUsedNorTouched) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / (std::string(name) + ".tmp")));
     EXPECT_EQ(ReadFile(dir / "a.tmp"), "somebody's notes");
   }
+  EXPECT_EQ(FolderNames(dir.path()), (Names{"a.mp3", "a.mp3.tmp", "a.tmp", "a.wav", "a.wav.tmp"}));
 }
 
 TEST(ID3v2SaveFile, VersionRules) {
@@ -176,7 +184,7 @@ TEST(ID3v2SaveFile, VersionRules) {
   WriteBytes(dir / "w.mp3", Audio());
   EXPECT_EQ(tag.SaveToFile(dir / "w.mp3"), ID3v2Result::NotSupportedVersion);
   EXPECT_EQ(ReadBytes(dir / "w.mp3"), Audio());
-  EXPECT_FALSE(std::filesystem::exists(dir / "w.mp3.tmp"));
+  EXPECT_EQ(FolderNames(dir.path()), (Names{"v.mp3", "w.mp3"}));
 }
 
 // The chunks of a RIFF, RF64 or AIFF file, checked to tile the file exactly.
@@ -214,7 +222,7 @@ TEST(ID3v2SaveContainer, WavChunkIsAddedThenGrownKeepingLaterChunks) {
   EXPECT_EQ(chunks[2].id, "id3 ");
   EXPECT_EQ(chunks[2].size, 31u + 4096 + 1);
   EXPECT_EQ(Le32(file, 4), old_length - 8 + 8 + chunks[2].size);
-  EXPECT_FALSE(std::filesystem::exists(dir / "song.tmp"));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"song.wav"});
 
   // Put a chunk after the tag, then grow the tag beyond its chunk.
   Bytes with_list = Cat({Bytes(file.begin(), file.end()), Chunk("LIST", B("after"))});
@@ -240,6 +248,7 @@ TEST(ID3v2SaveContainer, WavChunkIsAddedThenGrownKeepingLaterChunks) {
   FillTag(tag, 5);
   ASSERT_EQ(tag.SaveToFile(path), 0);
   EXPECT_EQ(ReadBytes(path).size(), file.size());
+  EXPECT_EQ(FolderNames(dir.path()), Names{"song.wav"});
 }
 
 TEST(ID3v2SaveContainer, WavTagChunkOfEitherSpellingFirstOneWins) {
@@ -265,6 +274,7 @@ TEST(ID3v2SaveContainer, WavTagChunkOfEitherSpellingFirstOneWins) {
   EXPECT_EQ(Bytes(file.begin() + chunks[2].offset, file.begin() + chunks[2].offset + later_tag.size()), later_tag);
   ASSERT_EQ(tag.LoadFromFile(path), 0);
   EXPECT_EQ(Body(*tag.Frames[0]).size(), 500u);
+  EXPECT_EQ(FolderNames(dir.path()), Names{"song.wav"});
 }
 
 TEST(ID3v2SaveContainer, AiffOddEndGetsAPadByte) {
@@ -286,6 +296,7 @@ TEST(ID3v2SaveContainer, AiffOddEndGetsAPadByte) {
   TID3v2Tag loaded;
   ASSERT_EQ(loaded.LoadFromFile(path), 0);
   EXPECT_EQ(loaded.FrameCount, 1);
+  EXPECT_EQ(FolderNames(dir.path()), Names{"song.aiff"});
 }
 
 TEST(ID3v2SaveContainer, Rf64SizeInDs64) {
@@ -307,6 +318,7 @@ TEST(ID3v2SaveContainer, Rf64SizeInDs64) {
   TID3v2Tag loaded;
   ASSERT_EQ(loaded.LoadFromFile(path), 0);
   EXPECT_EQ(Body(*loaded.Frames[0]), Bytes(12, 'a'));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"big.wav"});
 }
 
 TEST(ID3v2SaveContainer, Rf64WithAShortDs64KeepsItsChunkList) {
@@ -329,6 +341,7 @@ TEST(ID3v2SaveContainer, Rf64WithAShortDs64KeepsItsChunkList) {
     ASSERT_EQ(loaded.LoadFromFile(path), 0) << length;
     EXPECT_EQ(Body(*loaded.Frames[0]), Bytes(length, 'a'));
   }
+  EXPECT_EQ(FolderNames(dir.path()), Names{"short.wav"});
 }
 
 TEST(ID3v2SaveContainer, RefusalsLeaveTheFileUnchanged) {
@@ -361,6 +374,7 @@ TEST(ID3v2SaveContainer, RefusalsLeaveTheFileUnchanged) {
   tag.PaddingToWrite = 0x0FFFFFFF;
   EXPECT_EQ(tag.SaveToFile(dir / "v.wav"), ID3v2Result::TagDoesNotFit);
   EXPECT_EQ(ReadBytes(dir / "v.wav"), wav);
+  EXPECT_EQ(FolderNames(dir.path()), (Names{"v.wav", "x.wav"}));
 }
 
 TEST(ID3v2SaveContainer, TagClaimingMoreThanItsChunkNeverSpillsOver) {
@@ -377,6 +391,7 @@ TEST(ID3v2SaveContainer, TagClaimingMoreThanItsChunkNeverSpillsOver) {
   const auto chunks = Chunks(file, false);
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(Bytes(file.begin() + chunks[1].offset, file.end()), Bytes(64, 0x77));
+  EXPECT_EQ(FolderNames(dir.path()), Names{"lying.wav"});
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 
 namespace qm::test {
 
+// The program's version as the build gives it (four dotted numbers), for the tests
+// that see it in the caption, the updater's arguments or a request header.
+extern const char kProgramVersion[];
+
 // A fresh folder under the system's temporary folder, removed with its content
 // when the object goes out of scope.
 class TempDir {
@@ -32,6 +36,10 @@ class TempDir {
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The names of every entry of the folder, hidden ones included, in sorted order: what
+// a test compares with the exact contents it expects (a temporary left behind shows).
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 // Sets and removes environment variables for the life of the object, and gives
 // every variable it touched its former value (or absence) back when it goes away,

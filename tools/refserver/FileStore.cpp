@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/UniqueFd.h"
+
 namespace qm::refserver {
 
 namespace fs = std::filesystem;
@@ -118,17 +120,11 @@ class FileStore::Staging {
 };
 
 FileStore::Staged FileStore::StageCopy(const fs::path& source, size_t offset, size_t length) const {
-  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) FailErrno("cannot open " + source.string());
-  try {
-    Staging staging(root_ / "tmp");
-    staging.CopyFrom(in, static_cast<off_t>(offset), length);
-    close(in);
-    return staging.Finish(/*flush=*/true);
-  } catch (...) {
-    close(in);
-    throw;
-  }
+  const UniqueFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) FailErrno("cannot open " + source.string());
+  Staging staging(root_ / "tmp");
+  staging.CopyFrom(in.get(), static_cast<off_t>(offset), length);
+  return staging.Finish(/*flush=*/true);
 }
 
 std::optional<FileStore::Staged> FileStore::StageStream(

@@ -1,27 +1,118 @@
 // The database entry's address, its pressings read with every length checked, and the
-// verdict of each track.
+// verdict of each track; an entry written by independent tools from a disc image's
+// real checksums, which the reader and the tests' entry writer must both agree with.
 #include "app/accuraterip/AccurateRipEntry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <tuple>
+
+#include "tests/support/AccurateRipEntryWriter.h"
+#include "tests/support/TestSupport.h"
+
 namespace qm::accuraterip {
 namespace {
 
-std::string Le32(uint32_t v) {
-  std::string b;
-  for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
-  return b;
-}
-
 std::string Block(const platform::AccurateRipDiscId& disc,
                   const std::vector<std::pair<uint8_t, uint32_t>>& tracks) {
-  std::string b(1, static_cast<char>(tracks.size()));
-  b += Le32(disc.id1) + Le32(disc.id2) + Le32(disc.cddb);
-  for (const auto& [confidence, crc] : tracks) b += static_cast<char>(confidence) + Le32(crc) + Le32(0);
-  return b;
+  return test::EntryBytes({test::PressingOf(disc, tracks)});
 }
 
 const platform::AccurateRipDiscId kDisc{2, 0x0012abcd, 0x00456789, 0x0e000703};
+
+// The entry data/make_entry.py wrote for qm_discimage's disc of 225, 150 and 188
+// sectors: its identifiers (libdiscid and the published rule) and its checksums
+// (whipper's accuraterip-checksum), a pressing of the v2 checksums with confidence 12,
+// then one of the v1 checksums with confidence 3.
+const platform::AccurateRipDiscId kCapturedDisc{3, 0x0000048b, 0x00000ef4, 0x0e000703};
+const platform::TrackChecksums kCapturedSums[] = {
+    {0x66f169aa, 0x6b63c746}, {0x4cc298c8, 0xc07cab9a}, {0xc32cedb6, 0x6f73c2bc}};
+constexpr uint32_t kOffsetMarker = 0xA1B2C3D0;
+
+std::string CapturedEntry() {
+  return test::ReadFile(std::filesystem::path(QM_SOURCE_DIR) / "app/accuraterip/tests/data" /
+                        "dBAR-003-0000048b-00000ef4-0e000703.bin");
+}
+
+TEST(AccurateRipEntry, TheCapturedEntryReadsAsItsIndependentToolsWroteIt) {
+  EXPECT_EQ(AdresseEntree("", kCapturedDisc),
+            "/accuraterip/b/8/4/dBAR-003-0000048b-00000ef4-0e000703.bin");
+  const auto pressings = LirePressages(CapturedEntry());
+  ASSERT_TRUE(pressings.has_value());
+  ASSERT_EQ(pressings->size(), 2u);
+  for (size_t p = 0; p < 2; ++p) {
+    const Pressing& pressing = (*pressings)[p];
+    EXPECT_EQ(std::make_tuple(pressing.id1, pressing.id2, pressing.cddb),
+              std::make_tuple(kCapturedDisc.id1, kCapturedDisc.id2, kCapturedDisc.cddb));
+    ASSERT_EQ(pressing.tracks.size(), 3u);
+    for (size_t t = 0; t < 3; ++t) {
+      const TrackEntry& track = pressing.tracks[t];
+      EXPECT_EQ(track.confidence, p == 0 ? 12 : 3) << p << t;
+      EXPECT_EQ(track.crc, p == 0 ? kCapturedSums[t].v2 : kCapturedSums[t].v1) << p << t;
+      EXPECT_EQ(track.offset_crc, kOffsetMarker + t) << p << t;
+    }
+  }
+  // The tests' writer gives the same bytes.
+  EXPECT_EQ(test::EntryBytes(*pressings), CapturedEntry());
+  for (size_t t = 0; t < 3; ++t) {
+    EXPECT_EQ(VerdictPiste(t, kCapturedSums[t], kCapturedDisc, pressings).Texte(),
+              u"exacte (confiance 12) v2");
+    const platform::TrackChecksums v1_only{kCapturedSums[t].v1, 0};
+    EXPECT_EQ(VerdictPiste(t, v1_only, kCapturedDisc, pressings).Texte(), u"exacte (confiance 3) v1");
+  }
+}
+
+// Every pressing as a line "tracks id1 id2 cddb", then a line "confidence crc" per track.
+std::string Listing(const std::vector<Pressing>& pressings) {
+  std::string out;
+  char line[64];
+  for (const Pressing& p : pressings) {
+    std::snprintf(line, sizeof line, "%zu %08x %08x %08x\n", p.tracks.size(), p.id1, p.id2, p.cddb);
+    out += line;
+    for (const TrackEntry& t : p.tracks) {
+      std::snprintf(line, sizeof line, "%u %08x\n", unsigned{t.confidence}, t.crc);
+      out += line;
+    }
+  }
+  return out;
+}
+
+TEST(AccurateRipEntry, AnAnswerOfTheRealDatabaseReadsAsWhippersReaderReadsIt) {
+  // An answer of the AccurateRip database kept in whipper's test data (32 pressings of
+  // an 11-track disc), read by this reader and by whipper's.
+  const std::string entry =
+      "/usr/lib/python3/dist-packages/whipper/test/dBAR-011-0010e284-009228a3-9809ff0b.bin";
+  const test::ProcessResult whipper = test::RunProcess(
+      {"/usr/bin/python3", "-c",
+       "import sys\n"
+       "from whipper.common import accurip\n"
+       "for r in accurip._split_responses(open(sys.argv[1], 'rb').read()):\n"
+       "    print(r.num_tracks, r.discId1, r.discId2, r.cddbDiscId)\n"
+       "    for c, s in zip(r.confidences, r.checksums): print(c, s)\n",
+       entry});
+  ASSERT_EQ(whipper.exit_code, 0) << whipper.err;
+  const auto pressings = LirePressages(test::ReadFile(entry));
+  ASSERT_TRUE(pressings.has_value());
+  EXPECT_EQ(pressings->size(), 32u);
+  EXPECT_EQ(Listing(*pressings), whipper.out);
+  const platform::AccurateRipDiscId disc{11, 0x0010e284, 0x009228a3, 0x9809ff0b};
+  EXPECT_EQ(AdresseEntree("", disc), "/accuraterip/4/8/2/dBAR-011-0010e284-009228a3-9809ff0b.bin");
+}
+
+TEST(AccurateRipEntry, APressingOfTheSameIdentifiersButAnotherTrackCountIsNotThisDisc) {
+  // The captured disc's blocks, with one track more or less: their checksums are the
+  // disc's own, yet they belong to another disc.
+  const auto& sums = kCapturedSums;
+  for (const auto& tracks : {std::vector<std::pair<uint8_t, uint32_t>>{{9, sums[0].v2}, {9, sums[1].v2}},
+                             std::vector<std::pair<uint8_t, uint32_t>>{
+                                 {9, sums[0].v2}, {9, sums[1].v2}, {9, sums[2].v2}, {9, 1}}}) {
+    const auto pressings = LirePressages(Block(kCapturedDisc, tracks));
+    ASSERT_TRUE(pressings.has_value());
+    EXPECT_EQ(VerdictPiste(0, sums[0], kCapturedDisc, pressings).Texte(), u"différente") << tracks.size();
+    EXPECT_EQ(VerdictPiste(1, sums[1], kCapturedDisc, pressings).Texte(), u"différente") << tracks.size();
+  }
+}
 
 TEST(AccurateRipEntry, AddressNamesTheLastThreeDigitsOfId1) {
   EXPECT_EQ(AdresseEntree("http://www.accuraterip.com", kDisc),

@@ -130,7 +130,7 @@ TEST_F(CatalogueServerTest, RetriesThroughAServerErrorAndADroppedConnection) {
   EXPECT_EQ(window_.log,
             (Texts{kWaitingMessage, kWaitingMessage, u"suppresion fichier requete_en_cours "}));
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 3u);
   // The server spends its dropped connection and its error reply in its own order.

@@ -63,7 +63,7 @@ TEST_F(TransportTest, SendsHttp10WithTheFixedHeadersAndPumpsWhileWaiting) {
   EXPECT_NE(head.find("\r\nAccept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"),
             std::string::npos);
   EXPECT_TRUE(window_.log.empty());
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
 }
 
 TEST_F(TransportTest, StatusRulesAndRedirections) {
@@ -156,7 +156,7 @@ TEST_F(TransportTest, RetriesUntilAnsweredWithMarkerFileCaptionAndLog) {
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
   EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage, kWaitingMessage,
                                                       u"suppresion fichier requete_en_cours "}));
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
 }
 
 TEST_F(TransportTest, UnreachableHostEndsTheGiveUpRequestAtOnceAndNothingElseDoes) {
@@ -237,7 +237,7 @@ TEST_F(TransportTest, CancelEndsAWaitingRequestAndRestoresTheCaption) {
     if (peer_.steps == 3) cancel_.Cancel();
   });
   EXPECT_THROW(transport_.requete_url(peer_.BaseUrl() + "/never"), RequestCancelled);
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 }
 
@@ -252,14 +252,14 @@ TEST_F(TransportTest, CancelEndsTheRetryPause) {
   EXPECT_THROW(transport_.requete_serveur(url), RequestCancelled);
   EXPECT_EQ(test::ReadFile(transport_.MarkerFile()), url + "\r\n");
   EXPECT_EQ(window_.log, std::vector<std::u16string>{kWaitingMessage});
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
 }
 
 TEST_F(TransportTest, MarkerFileThatCannotBeWrittenEndsTheRequestWithAnError) {
   std::filesystem::create_directory(transport_.MarkerFile());
   const std::string url = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/x";
   EXPECT_THROW(transport_.requete_url(url), std::runtime_error);
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5");
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
 }
 
 }  // namespace

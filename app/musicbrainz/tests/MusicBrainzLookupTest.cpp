@@ -202,7 +202,9 @@ TEST_F(MusicBrainzLookupTest, TheProgramsSpacingKeepsAServiceThatCountsFromRefus
   cddb::Album album;
   catalogue::RequestSpacing& spacing = EspacementMusicBrainz();
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(Lookup(album, spacing));
-  for (const auto& r : server_->Requests()) EXPECT_EQ(r.status, 200);
+  std::vector<int> statuses;
+  for (const auto& r : server_->Requests()) statuses.push_back(r.status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200}));
 }
 
 TEST_F(MusicBrainzLookupTest, TheFrontCoverIsFetchedThroughTheArchivesRedirection) {

@@ -1,7 +1,9 @@
 // The update check against the reference server's update folder on loopback.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "app/update/Recup.h"
 #include "app/update/ZipExtraction.h"
@@ -24,7 +26,7 @@ class UpdateCheckTest : public ::testing::Test {
                    {{list_name, version + "\r\nupdater\r\n"}, {"bin/Qm_ripper", "new program"}});
   }
   bool Check(const std::string& running) {
-    return verifier_mise_a_jour(running, "127.0.0.1:" + std::to_string(server_.port()),
+    return verifier_mise_a_jour(running, server_.BaseUrl(),
                                 program_.path().string() + "/");
   }
 
@@ -60,6 +62,21 @@ TEST_F(UpdateCheckTest, WithoutTheUpdaterNothingIsAskedOrWritten) {
   EXPECT_TRUE(server_.Requests().empty());
   EXPECT_TRUE(std::filesystem::is_empty(program_.path()));
   EXPECT_EQ(test::ReadFile(system_temp_ / "ripperaction.lst"), "4.0.0.7\r\n");
+}
+
+TEST(UpdateAddress, TheCatalogueAddressKeepsItsSchemeWhateverItIs) {
+  const std::vector<std::array<std::string, 3>> cases = {
+      // catalogue address, update folder, <ADRESSE_SERVEUR>
+      {"http://qm.example.org", "http://qm.example.org/up_qm/ripper/", "qm.example.org"},
+      {"https://qm.example.org:8443/base", "https://qm.example.org:8443/base/up_qm/ripper/",
+       "qm.example.org:8443/base"},
+      {"HTTPS://QM", "HTTPS://QM/up_qm/ripper/", "QM"},
+      {"qm.example.org", "http://qm.example.org/up_qm/ripper/", "qm.example.org"},
+  };
+  for (const auto& [adresse, dossier, sans_schema] : cases) {
+    EXPECT_EQ(AdresseMiseAJour(adresse), dossier) << adresse;
+    EXPECT_EQ(SansSchema(adresse), sans_schema) << adresse;
+  }
 }
 
 TEST_F(UpdateCheckTest, OfferedVersionAgainstTheRunningOne) {

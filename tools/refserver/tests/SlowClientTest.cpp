@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/RefServer.h"
+#include "tests/support/Until.h"
 #include "tools/refserver/tests/HttpTestClient.h"
 #include "tools/refserver/tests/RefServerTestUtil.h"
 
@@ -31,13 +32,16 @@ TEST(SlowClientTest, ConnectionsThatDribbleTheirHeadDoNotHoldUpASearch) {
   std::vector<std::unique_ptr<RawConnection>> dribblers;
   for (int i = 0; i < 24; ++i) dribblers.push_back(std::make_unique<RawConnection>(server.port()));
   std::atomic<bool> done{false};
+  std::atomic<size_t> dribbled{0};  // bytes of the head each dribbler has sent
   std::thread dribbling([&] {
     for (size_t at = 0; !done && at < head.size(); ++at) {
       for (auto& d : dribblers) d->Send(head.substr(at, 1));
+      dribbled = at + 1;
       for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(100ms);
     }
   });
-  std::this_thread::sleep_for(2500ms);  // every dribbler is in the middle of its head
+  // Every dribbler is in the middle of its head.
+  ASSERT_TRUE(qm::test::Until([&] { return dribbled >= 2; }, 30s)) << "the dribblers' second byte";
 
   const HttpReply reply =
       HttpGet(CatalogueUrl(server, "op=trouver_album&nom=saisons"), std::chrono::seconds(5));

@@ -49,7 +49,10 @@ class RecordingWindow : public catalogue::Journal,
   // of a request that must not wait fails rather than waits for ever.
   catalogue::CancelSignal* cancel_when_waiting = nullptr;
   std::function<void()> on_log;  // called after each line is added
-  std::u16string caption = u"Quavermill Ripper 4.0.0.5";
+  // The caption the window has before a request: a request that retries changes it and
+  // must give it back.
+  static constexpr char16_t kCaption[] = u"Quavermill Ripper";
+  std::u16string caption = kCaption;
   std::vector<std::u16string> captions;
   std::vector<std::u16string> messages;
   std::u16string status;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,9 @@ class RequestBody {
   virtual size_t Read(char* out, size_t capacity) = 0;
 };
 
+// Seconds an exchange may stand still before it fails (setting delai_reponse).
+inline constexpr int kDelaiReponseParDefaut = 30;
+
 struct HttpRequest {
   std::string url;
   std::optional<ProxyConfig> proxy;  // nothing: a direct connection
@@ -51,6 +55,9 @@ struct HttpRequest {
   bool not_found_is_answer = false;
   // A reply body longer than this fails the request.
   size_t max_reply_bytes = size_t{32} << 20;
+  // An exchange in which nothing moves for this long (a server that accepts the
+  // connection and never answers) fails the request.
+  std::chrono::seconds delai_reponse{kDelaiReponseParDefaut};
   // Called with the length of every block of the reply body as it arrives.
   std::function<void(size_t)> on_data;
 };

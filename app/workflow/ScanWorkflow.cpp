@@ -91,7 +91,7 @@ void RemplirListeAlbums(const WorkflowContext& ctx) {
 
 std::u16string QuestionRipNonEnvoye(const EnvoiDuRip& envoi) {
   return u"Le CD précédent n'a pas été entièrement envoyé vers Quavermill : pistes " +
-         ListeNumeros(envoi.NonEnvoyees()) +
+         ListeNumeros(envoi.AEnvoyer()) +
          u" non envoyées.\r\nUn nouveau scan vide le dossier Temp : ces pistes seront perdues."
          u"\r\nScanner quand même le CD ?";
 }
@@ -100,7 +100,8 @@ void btn_scanner_cdClick(const WorkflowContext& ctx, void* window) {
   const Occupation occupation(ctx, Activite::kScan);
   if (!occupation) return;
   // The files of a rip that the catalogue does not hold go only when the operator says so.
-  if (ctx.state.envoi.Incomplet() && !ctx.dialogs.Confirm(QuestionRipNonEnvoye(ctx.state.envoi))) {
+  if (!ctx.state.envoi.AEnvoyer().empty() &&
+      !ctx.dialogs.Confirm(QuestionRipNonEnvoye(ctx.state.envoi))) {
     return;
   }
   // From here on nothing of the previous disc can be sent, and its AccurateRip answer

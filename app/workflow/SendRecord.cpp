@@ -39,6 +39,17 @@ std::vector<int> EnvoiDuRip::Illisibles() const {
   return numeros;
 }
 
+std::vector<int> EnvoiDuRip::AEnvoyer() const {
+  std::vector<int> numeros;
+  for (size_t i = 0; i < pistes_.size(); ++i) {
+    const EtatPiste etat = pistes_[i].etat;
+    if (etat == EtatPiste::kEnAttente || etat == EtatPiste::kEchec) {
+      numeros.push_back(static_cast<int>(i + 1));
+    }
+  }
+  return numeros;
+}
+
 std::u16string ListeNumeros(const std::vector<int>& numeros) {
   std::u16string text;
   for (const int n : numeros) {

@@ -51,7 +51,9 @@ class EnvoiDuRip {
   // The tracks not stored, in order; those the rip could not read among them.
   std::vector<int> NonEnvoyees() const;
   std::vector<int> Illisibles() const;
-  // A rip sits in Temp/ with tracks the catalogue does not hold.
+  // The tracks not stored whose files the rip made (waiting or failed).
+  std::vector<int> AEnvoyer() const;
+  // Some track of the rip is not stored: the send button stays enabled.
   bool Incomplet() const { return !NonEnvoyees().empty(); }
 
  private:

@@ -91,10 +91,16 @@ void SetId3v2Frames(const WorkflowContext& ctx, const std::u16string& titre, int
   }
 }
 
+// Track n's state in the grid's send column.
+void MontrerEtat(const WorkflowContext& ctx, int n) {
+  const PisteDuRip& piste = ctx.state.envoi.Piste(n);
+  ctx.view.SetEtatEnvoi(n, TexteEtat(piste),
+                        piste.etat == EtatPiste::kEchec || piste.etat == EtatPiste::kIllisible);
+}
+
 void Noter(const WorkflowContext& ctx, int n, EtatPiste etat, std::u16string raison = {}) {
   ctx.state.envoi.Noter(n, etat, std::move(raison));
-  const PisteDuRip& piste = ctx.state.envoi.Piste(n);
-  ctx.view.SetEtatEnvoi(n, TexteEtat(piste), etat == EtatPiste::kEchec || etat == EtatPiste::kIllisible);
+  MontrerEtat(ctx, n);
 }
 
 std::u16string RaisonDe(catalogue::Livraison livraison) {
@@ -110,7 +116,8 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const Ci
   const std::u16string chemin_text =
       static_cast<size_t>(row - 1) < files.size() ? files[static_cast<size_t>(row - 1)] : u"";
   const std::filesystem::path chemin(text::EncodeUtf8(chemin_text));
-  const int32_t numero = cible.base + row;
+  // Wraps as the 32-bit number always did, without overflowing on a huge count.
+  const auto numero = static_cast<int32_t>(int64_t{cible.base} + row);
   const int rows = static_cast<int>(ctx.state.envoi.Pistes()) + 1;
   ctx.view.ajouter_log(u"Btn_envoi_pisteClick 1 " + chemin_text);
   // The file is checked before it is tagged: saving a tag creates a missing file, which
@@ -145,7 +152,23 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const Ci
   }
 }
 
-std::u16string Decimal16(size_t n) { return Decimal(static_cast<int64_t>(n)); }
+// Every track not yet stored, in disc order, until the operator's stop.
+void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads,
+                   const CibleEnvoi& cible) {
+  const EnvoiDuRip& envoi = ctx.state.envoi;
+  const int rows = static_cast<int>(envoi.Pistes()) + 1;
+  ctx.view.SetSendProgress(0, rows);
+  for (int row = 1; row < rows && !ctx.state.bool_stopper_envoi_piste; ++row) {
+    const EtatPiste etat = envoi.Piste(row).etat;
+    if (etat == EtatPiste::kEnvoyee) continue;
+    if (etat == EtatPiste::kIllisible) {
+      ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" illisible sur le CD : non envoyée");
+      continue;
+    }
+    SendTrack(ctx, uploads, cible, row);
+  }
+  ctx.view.SetSendProgress(rows, rows);
+}
 
 // The album, the numbering and the operator's consent for the first send of a rip;
 // nothing when the send must not start.
@@ -188,12 +211,12 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
               const CibleEnvoi& cible) {
   const std::vector<int> non_envoyees = ctx.state.envoi.NonEnvoyees();
   const size_t pistes = ctx.state.envoi.Pistes();
+  const std::u16string bilan = BilanEnvoi(non_envoyees, pistes);
   catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
   if (ctx.state.bool_stopper_envoi_piste) {
     // The operator's own stop: the album is made available as it stands, and told.
     ctx.view.ajouter_log(u"Arrêt de l'envoi des pistes.");
     queries.rendre_album_disponible(cible.album.id_album);
-    const std::u16string bilan = BilanEnvoi(non_envoyees, pistes);
     Annoncer(ctx, bilan + u" Album rendu disponible.");
     if (!non_envoyees.empty()) {
       ctx.dialogs.ShowMessage(bilan + u"\r\nL'album a été rendu disponible sans elles ; cliquez à "
@@ -204,17 +227,15 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
   if (non_envoyees.empty()) {
     ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
     queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, BilanEnvoi(non_envoyees, pistes) + u" Album rendu disponible.");
+    Annoncer(ctx, bilan + u" Album rendu disponible.");
     return;
   }
-  ctx.view.ajouter_log(BilanEnvoi(non_envoyees, pistes));
   if (ctx.dialogs.Confirm(QuestionDisponibilite(non_envoyees, pistes))) {
     queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, BilanEnvoi(non_envoyees, pistes) + u" Album rendu disponible sans elles.");
+    Annoncer(ctx, bilan + u" Album rendu disponible sans elles.");
   } else {
-    Annoncer(ctx, BilanEnvoi(non_envoyees, pistes) +
-                      u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" "
-                      u"pour envoyer les pistes manquantes.");
+    Annoncer(ctx, bilan + u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" "
+                          u"pour envoyer les pistes manquantes.");
   }
 }
 
@@ -282,34 +303,18 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
   catalogue::Transport transport = ctx.MakeTransport();
   catalogue::Uploads uploads(transport, ctx.state.var_url_serveur, ctx.view,
                              [&state = ctx.state] { return state.bool_stopper_envoi_piste; });
-  const int rows = static_cast<int>(envoi.Pistes()) + 1;
-  ctx.view.SetSendProgress(0, rows);
-  for (int row = 1; row < rows && !ctx.state.bool_stopper_envoi_piste; ++row) {
-    const EtatPiste etat = envoi.Piste(row).etat;
-    if (etat == EtatPiste::kEnvoyee) continue;
-    if (etat == EtatPiste::kIllisible) {
-      ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" illisible sur le CD : non envoyée");
-      continue;
-    }
-    SendTrack(ctx, uploads, cible, row);
-  }
-  ctx.view.SetSendProgress(rows, rows);
+  EnvoyerPistes(ctx, uploads, cible);
   uploads.envoyer_jaquette(cible.album.id_album, CheminJaquette(ctx.state));
   Conclure(ctx, transport, cible);
   ctx.view.SetSendButtonEnabled(envoi.Incomplet());
 }
 
 void AfficherEtatsEnvoi(const WorkflowContext& ctx) {
-  const EnvoiDuRip& envoi = ctx.state.envoi;
-  for (int n = 1; static_cast<size_t>(n) <= envoi.Pistes(); ++n) {
-    const EtatPiste etat = envoi.Piste(n).etat;
-    ctx.view.SetEtatEnvoi(n, TexteEtat(envoi.Piste(n)),
-                          etat == EtatPiste::kEchec || etat == EtatPiste::kIllisible);
-  }
+  for (int n = 1; static_cast<size_t>(n) <= ctx.state.envoi.Pistes(); ++n) MontrerEtat(ctx, n);
 }
 
 std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes) {
-  const int32_t first = album.nb_piste + 1;
+  const int64_t first = int64_t{album.nb_piste} + 1;
   const int64_t last = int64_t{album.nb_piste} + static_cast<int64_t>(pistes);
   return u"L'album \"" + album.nom_album + u"\" contient déjà " + Decimal(album.nb_piste) +
          u" piste(s) dans Quavermill : les pistes de ce CD y seront ajoutées sous les numéros " +
@@ -330,10 +335,12 @@ std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_
 
 std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes) {
   if (non_envoyees.empty()) {
-    return u"Envoi terminé : les " + Decimal16(pistes) + u" piste(s) sont dans Quavermill.";
+    return u"Envoi terminé : les " + Decimal(static_cast<int64_t>(pistes)) +
+           u" piste(s) sont dans Quavermill.";
   }
-  return u"Envoi incomplet : " + Decimal16(non_envoyees.size()) + u" piste(s) sur " +
-         Decimal16(pistes) + u" non envoyée(s) (pistes " + ListeNumeros(non_envoyees) + u").";
+  return u"Envoi incomplet : " + Decimal(static_cast<int64_t>(non_envoyees.size())) +
+         u" piste(s) sur " + Decimal(static_cast<int64_t>(pistes)) + u" non envoyée(s) (pistes " +
+         ListeNumeros(non_envoyees) + u").";
 }
 
 }  // namespace qm::workflow

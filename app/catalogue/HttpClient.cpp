@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/catalogue/ResponseTimeLimit.h"
 #include "platform/MessagePump.h"
 
 namespace qm::catalogue {
@@ -142,6 +143,9 @@ void Configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirections);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  // Less than one byte a second, either way, for the whole limit: the request fails.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.delai_reponse.count()));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   if (request.body != nullptr) {
@@ -235,6 +239,7 @@ HttpReply GetOnce(const std::string& url, const std::filesystem::path& config_in
   request.proxy = ProxyForUrl(config_ini, url);
   request.connect_timeout = LireDelaiConnexion(config_ini);
   request.max_reply_bytes = max_reply_bytes;
+  request.delai_reponse = DelaiReponse(config_ini);
   return PerformRequest(request, cancel);
 }
 

@@ -47,6 +47,9 @@ class RequestBody {
 // its own protocol's refusals with an error status.
 using ErrorReplyRule = bool (*)(long status, std::string_view body);
 
+// Seconds an exchange may stand still before it fails (setting delai_reponse).
+inline constexpr int kDelaiReponseParDefaut = 30;
+
 struct HttpRequest {
   std::string url;
   std::optional<ProxyConfig> proxy;  // nothing: a direct connection
@@ -62,6 +65,9 @@ struct HttpRequest {
   std::chrono::milliseconds connect_timeout = kDefaultConnectTimeout;
   // A reply body longer than this fails the request.
   size_t max_reply_bytes = size_t{32} << 20;
+  // An exchange in which nothing moves for this long (a server that accepts the
+  // connection and never answers) fails the request.
+  std::chrono::seconds delai_reponse{kDelaiReponseParDefaut};
   // Called with the length of every block of the reply body as it arrives.
   std::function<void(size_t)> on_data;
 };

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "app/catalogue/ResponseTimeLimit.h"
 #include "app/catalogue/WireText.h"
 #include "common/IntegerText.h"
 #include "platform/MessagePump.h"
@@ -96,22 +97,51 @@ std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, Htt
   const CaptionKeeper caption_keeper(caption_);
   request.proxy = ProxyForUrl(ConfigIni(), url);
   request.connect_timeout = LireDelaiConnexion(ConfigIni());
+  request.delai_reponse = DelaiReponse(ConfigIni());
   for (bool first_failure = true;; first_failure = false) {
     if (spacing != nullptr) spacing->AttendreTour();
     HttpReply reply = PerformRequest(request, cancel_);
     if (spacing != nullptr) spacing->RequeteTerminee();
     if (reply.outcome == HttpOutcome::kCancelled) throw RequestCancelled();
     if (reply.outcome == HttpOutcome::kAnswered) {
-      std::error_code ignored;
-      if (std::filesystem::exists(MarkerFile(), ignored)) {
-        std::filesystem::remove(MarkerFile(), ignored);
-        journal_.ajouter_log(u"suppresion fichier requete_en_cours ");
-      }
+      RemoveMarker();
       return reply;
     }
     if (reply.unreachable && on_unreachable == OnUnreachable::kGiveUp) return std::nullopt;
     ReportFailure(url, first_failure);
     PauseBeforeRetry();
+  }
+}
+
+HttpReply Transport::requete_envoi(const std::string& url, HttpRequest request,
+                                   const std::function<bool()>& stop) {
+  const CaptionKeeper caption_keeper(caption_);
+  request.proxy = ProxyForUrl(ConfigIni(), url);
+  request.connect_timeout = LireDelaiConnexion(ConfigIni());
+  request.delai_reponse = DelaiReponse(ConfigIni());
+  for (bool first_failure = true;; first_failure = false) {
+    if (request.body != nullptr) request.body->Rewind();
+    HttpReply reply = PerformRequest(request, cancel_);
+    const bool server_away = reply.status == 0 || reply.status >= 500;
+    if (reply.outcome == HttpOutcome::kCancelled || !server_away) {
+      if (reply.outcome == HttpOutcome::kAnswered) RemoveMarker();
+      return reply;
+    }
+    ReportFailure(url, first_failure);
+    try {
+      if (!PauseBeforeRetry(stop)) return reply;
+    } catch (const RequestCancelled&) {
+      reply.outcome = HttpOutcome::kCancelled;
+      return reply;
+    }
+  }
+}
+
+void Transport::RemoveMarker() {
+  std::error_code ignored;
+  if (std::filesystem::exists(MarkerFile(), ignored)) {
+    std::filesystem::remove(MarkerFile(), ignored);
+    journal_.ajouter_log(u"suppresion fichier requete_en_cours ");
   }
 }
 
@@ -127,13 +157,17 @@ void Transport::ReportFailure(const std::string& url, bool first_failure) {
   journal_.ajouter_log(kWaitingMessage);
 }
 
-void Transport::PauseBeforeRetry() const {
-  for (int left = RetryPauseMs(); left > 0; left -= kPauseSliceMs) {
+bool Transport::PauseBeforeRetry(const std::function<bool()>& stop) const {
+  const auto stopped = [&] {
     if (cancel_.IsCancelled()) throw RequestCancelled();
+    return stop && stop();
+  };
+  for (int left = RetryPauseMs(); left > 0; left -= kPauseSliceMs) {
+    if (stopped()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kPauseSliceMs)));
     platform::PumpMessages();
   }
-  if (cancel_.IsCancelled()) throw RequestCancelled();
+  return !stopped();
 }
 
 }  // namespace qm::catalogue

@@ -1,14 +1,18 @@
-// The blocking GET requests of the program. A GET is never given up: a failed attempt
+// The blocking requests of the program. A GET is never given up: a failed attempt
 // is shown in the window caption and the log, leaves the marker file
 // "requete_en_cours.txt" naming the request in the program folder, pauses (59.75 s,
 // or QM_RETRY_PAUSE_MS, with the message pump running) and tries again until the
 // server answers. Only the cancel signal ends the wait, with RequestCancelled. The one
 // exception is requete_url_si_joignable, for optional servers that may be gone for
 // good: a host that cannot be reached at all (its name does not resolve, it refuses the
-// connection or does not accept it within "delai_connexion") ends it at once.
+// connection or does not accept it within "delai_connexion") ends it at once. An upload
+// (a POST) is retried by the same rule while the server cannot be reached or answers
+// 5xx; the caller's stop check ends its pause. Every attempt has the time limit of
+// delai_reponse.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -71,6 +75,13 @@ class Transport {
   // the request's spacing.
   std::optional<ServiceReply> requete_service(const ServiceRequest& request);
 
+  // A POST retried as above while it gets no reply or a 5xx one; any other reply is
+  // returned (a refusal, 4xx, comes back as kFailed with its status). When `stop`
+  // holds during a pause, the last failed attempt's reply is returned. The cancel
+  // signal ends it with kCancelled, during an attempt or a pause, without exception.
+  HttpReply requete_envoi(const std::string& url, HttpRequest request,
+                          const std::function<bool()>& stop);
+
   const std::filesystem::path& ConfigIni() const { return config_ini_; }
   std::filesystem::path MarkerFile() const { return program_folder_ / kMarkerFileName; }
   const CancelSignal& Cancel() const { return cancel_; }
@@ -83,7 +94,9 @@ class Transport {
                                             OnUnreachable on_unreachable,
                                             RequestSpacing* spacing = nullptr);
   void ReportFailure(const std::string& url, bool first_failure);
-  void PauseBeforeRetry() const;
+  void RemoveMarker();
+  // False when `stop` ended the pause; throws RequestCancelled on the cancel signal.
+  bool PauseBeforeRetry(const std::function<bool()>& stop = {}) const;
 
   std::filesystem::path program_folder_;
   std::filesystem::path config_ini_;

@@ -24,39 +24,45 @@ std::u16string FileNameOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-Uploads::Uploads(Transport& transport, std::string var_url_serveur, StatusBar& status_bar)
+Uploads::Uploads(Transport& transport, std::string var_url_serveur, StatusBar& status_bar,
+                 std::function<bool()> stop)
     : transport_(transport),
       var_url_serveur_(std::move(var_url_serveur)),
-      status_bar_(status_bar) {}
+      status_bar_(status_bar),
+      stop_(std::move(stop)) {}
 
 void Uploads::HttpCli1DocData(size_t block_length) {
   status_bar_.SetStatusText(text::DecodeUsAscii(std::to_string(block_length)));
 }
 
-std::u16string Uploads::envoyer_formulaire(const std::string& url,
-                                           std::unique_ptr<formulaire_multipart> form) {
+std::optional<std::u16string> Uploads::envoyer_formulaire(
+    const std::string& url, std::unique_ptr<formulaire_multipart> form) {
   HttpRequest request;
   request.url = url;
   request.body = form.get();
   request.content_type = form->ContentType();
   request.on_data = [this](size_t n) { HttpCli1DocData(n); };
-  request.proxy = ProxyForUrl(transport_.ConfigIni(), url);
-  request.connect_timeout = LireDelaiConnexion(transport_.ConfigIni());
-  HttpReply reply = PerformRequest(request, transport_.Cancel());
-  if (reply.outcome != HttpOutcome::kAnswered) return u"";
-  return flux_vers_chaine(reply.body);
+  const HttpReply reply = transport_.requete_envoi(url, request, stop_);
+  if (reply.outcome == HttpOutcome::kAnswered) return flux_vers_chaine(reply.body);
+  if (reply.outcome == HttpOutcome::kFailed && reply.status >= 400 && reply.status < 500) {
+    return u"";
+  }
+  return std::nullopt;
 }
 
-void Uploads::envoyer_piste(const std::u16string& id_album, int32_t num_piste,
-                            const std::u16string& titre, const std::filesystem::path& chemin) {
+Livraison Uploads::envoyer_piste(const std::u16string& id_album, int32_t num_piste,
+                                 const std::u16string& titre, const std::filesystem::path& chemin) {
   auto form = FormForAlbum(id_album);
   form->AddText("num_piste", std::to_string(num_piste));
   form->AddText("filename", encoder_url(text::EncodeWindows1252(titre)));
   form->AddFile("file", chemin, kFileContentType);
-  const std::u16string reply = envoyer_formulaire(
+  const std::optional<std::u16string> reply = envoyer_formulaire(
       var_url_serveur_ + "/application/ripper/audio_fonction_ripper_upl.php", std::move(form));
-  transport_.Log().ajouter_log(reply == u"1" ? titre + u" - envoi terminé"
-                                             : titre + u" - erreur d'envoi" + reply);
+  const bool accepted = reply == u"1";
+  transport_.Log().ajouter_log(accepted ? titre + u" - envoi terminé"
+                                        : titre + u" - erreur d'envoi" + reply.value_or(u""));
+  if (accepted) return Livraison::kAcceptee;
+  return reply ? Livraison::kRefusee : Livraison::kSansReponse;
 }
 
 void Uploads::envoyer_jaquette(const std::u16string& id_album,
@@ -65,9 +71,11 @@ void Uploads::envoyer_jaquette(const std::u16string& id_album,
   if (!std::filesystem::is_regular_file(chemin, ignored)) return;
   auto form = FormForAlbum(id_album);
   form->AddFile("file", chemin, kFileContentType);
-  std::u16string reply = envoyer_formulaire(
-      var_url_serveur_ + "/application/ripper/audio_fonction_ripper_jaquette_upl.php",
-      std::move(form));
+  std::u16string reply =
+      envoyer_formulaire(
+          var_url_serveur_ + "/application/ripper/audio_fonction_ripper_jaquette_upl.php",
+          std::move(form))
+          .value_or(u"");
   std::erase_if(reply, [](char16_t c) { return c == u'\r' || c == u'\n'; });
   const std::u16string name = FileNameOf(chemin);
   transport_.Log().ajouter_log(reply == u"1" ? name + u" - envoi terminé"

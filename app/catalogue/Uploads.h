@@ -1,11 +1,15 @@
 // The uploads of the send: each track file and the cover picture are posted to the
-// catalogue server as "multipart/form-data", once each (no retry), through the proxy
-// settings of every request. The server answers "1" when it accepted the file.
+// catalogue server as "multipart/form-data", through the proxy settings of every
+// request. An upload that gets no reply or a 5xx one is retried by the transport's
+// rule (failure line, caption, marker file, pause); the stop check given here ends
+// the pause and the upload with it. The server answers "1" when it accepted the file.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/catalogue/MultipartForm.h"
@@ -14,19 +18,29 @@
 
 namespace qm::catalogue {
 
+// What became of one upload.
+enum class Livraison {
+  kAcceptee,    // the server answered "1"
+  kRefusee,     // the server answered something else, or a 4xx status
+  kSansReponse, // no reply: the server stayed away until the stop or the cancel signal
+};
+
 class Uploads {
  public:
-  Uploads(Transport& transport, std::string var_url_serveur, StatusBar& status_bar);
+  // `stop` (optional) is asked during each retry pause: true ends the upload unsent.
+  Uploads(Transport& transport, std::string var_url_serveur, StatusBar& status_bar,
+          std::function<bool()> stop = {});
 
-  // Posts the form to `url`; the reply read as Windows-1252, or empty after any failure.
-  std::u16string envoyer_formulaire(const std::string& url,
-                                    std::unique_ptr<formulaire_multipart> form);
+  // Posts the form to `url`; the reply read as Windows-1252 (empty for a 4xx status),
+  // nothing when no reply came.
+  std::optional<std::u16string> envoyer_formulaire(const std::string& url,
+                                                   std::unique_ptr<formulaire_multipart> form);
 
   // Uploads one track file as track `num_piste` of the album, its title URL-encoded in
   // the "filename" field; the verdict goes to the log. Throws std::runtime_error when
   // the file exists but cannot be opened.
-  void envoyer_piste(const std::u16string& id_album, int32_t num_piste, const std::u16string& titre,
-                     const std::filesystem::path& chemin);
+  Livraison envoyer_piste(const std::u16string& id_album, int32_t num_piste,
+                          const std::u16string& titre, const std::filesystem::path& chemin);
 
   // Uploads the cover picture when the file exists; the verdict goes to the log.
   void envoyer_jaquette(const std::u16string& id_album, const std::filesystem::path& chemin);
@@ -38,6 +52,7 @@ class Uploads {
   Transport& transport_;
   std::string var_url_serveur_;
   StatusBar& status_bar_;
+  std::function<bool()> stop_;
 };
 
 }  // namespace qm::catalogue

@@ -320,24 +320,50 @@ TEST_F(ScanRipSendTest, AMissingTrackIsReportedAndATmpLeftByARewriteIsRecovered)
   EXPECT_EQ(stored[0].pistes[1].num_piste, 2);
   EXPECT_NE(Id3v2Summary(stored[0].pistes[1].fichier).find("TRCK=2|"), std::string::npos);
   EXPECT_NEAR(Duration(stored[0].pistes[1].fichier), 2, 0.1);
-  EXPECT_TRUE(stored[0].disponible);
+  // The missing track is named before the album is made available; No keeps it hidden.
+  EXPECT_EQ(dialogs_.questions, std::vector<std::u16string>{workflow::QuestionDisponibilite({3}, 3)});
+  EXPECT_FALSE(stored[0].disponible);
+  EXPECT_EQ(Find<QTableWidget>("JvStringGrid2")->item(2, 3)->text(),
+            QStringLiteral("échec : fichier introuvable"));
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
 }
 
-TEST_F(ScanRipSendTest, AnErrorEscapingAnUploadIsShownAndTheWindowComesBackToIdle) {
+TEST_F(ScanRipSendTest, AnUnreadableFileFailsItsTrackAloneAndIsSentAgainUnderItsNumber) {
   Start();
   ScanAndRip();
   // Another program holds the file: it exists but the upload cannot open it.
   const int fd = open(TrackFile(2).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   Click("Btn_envoi_piste");
-  close(fd);
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_NE(dialogs_.messages[0].find(u"Impossible d'ouvrir le fichier"), std::u16string::npos);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(dialogs_.questions, std::vector<std::u16string>{workflow::QuestionDisponibilite({2}, 3)});
   EXPECT_FALSE(window_->State().bool_envoi_en_cours);
   EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
-  EXPECT_FALSE(Enabled("btn_stopper_envoi"));
-  Click("btn_scanner_cd");  // a new scan can start
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("envoyée"));
+  EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("échec : fichier illisible"));
+  EXPECT_EQ(grid->item(2, 3)->text(), QStringLiteral("envoyée"));
+  std::vector<StoredAlbum> stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored[0].pistes.size(), 2u);
+  EXPECT_EQ(stored[0].pistes[1].num_piste, 3);
+  EXPECT_FALSE(stored[0].disponible);
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+
+  close(fd);  // the file is free again: the next click sends it alone, as track 2
+  Click("Btn_envoi_piste");
+  stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored[0].pistes.size(), 3u);
+  EXPECT_EQ(stored[0].pistes[1].num_piste, 2);
+  EXPECT_EQ(stored[0].pistes[1].titre, "L'Été");
+  EXPECT_NE(Id3v2Summary(stored[0].pistes[1].fichier).find("TRCK=2|"), std::string::npos);
+  EXPECT_TRUE(stored[0].disponible);
+  EXPECT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("envoyée"));
+  EXPECT_FALSE(Enabled("Btn_envoi_piste"));
+  EXPECT_TRUE(Logged(u"Envoi de toutes les pistes MP3 terminé."));
+  Click("btn_scanner_cd");  // a new scan can start, without a question
   EXPECT_EQ(LogLines().front(), u"*****************************************");
+  EXPECT_EQ(dialogs_.questions.size(), 1u);
 }
 
 TEST_F(ScanRipSendTest, ASendWithoutASelectedAlbumIsRefused) {
@@ -400,6 +426,7 @@ TEST_F(ScanRipSendTest, SearchingAgainAndChoosingAnAlbumShowItsBarcodes) {
 TEST_F(ScanRipSendTest, ClosingTheWindowDuringASendStopsAfterTheTrackAndCloses) {
   Start();
   ScanAndRip();
+  dialogs_.confirm_answer = true;  // the operator confirms the close
   // Closed once track 1 is tagged, before its upload: the upload is cut off at once.
   WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] { window_->close(); });
   Click("Btn_envoi_piste");
@@ -409,11 +436,13 @@ TEST_F(ScanRipSendTest, ClosingTheWindowDuringASendStopsAfterTheTrackAndCloses) 
   EXPECT_TRUE(StoredAlbums(*server_)[0].pistes.empty());
   EXPECT_FALSE(Logged(u"Btn_envoi_pisteClick 1 " + window::ToU16(QString::fromStdString(TrackFile(2).string()))));
   EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_FALSE(StoredAlbums(*server_)[0].disponible);
 }
 
 TEST_F(ScanRipSendTest, ClosingTheWindowDuringARipStopsItAndCloses) {
   Start();
   Click("btn_scanner_cd");
+  dialogs_.confirm_answer = true;  // the operator confirms the close
   WhenProgress("ProgressBar2", [](int v) { return v > 0; }, [&] { window_->close(); });
   Click("btn_rip_cd");
   ProcessEvents();

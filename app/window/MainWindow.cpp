@@ -12,6 +12,7 @@
 #include "app/DiscGrabDefs.h"
 #include "app/window/Pictures.h"
 #include "app/window/QtText.h"
+#include "app/workflow/ActivityGuard.h"
 #include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/Diagnostics.h"
 #include "app/workflow/DriveList.h"
@@ -29,6 +30,12 @@ namespace {
 
 constexpr char16_t kClearTitlesQuestion[] = u"Êtes-vous sûr de vouloir vider la liste de pistes?";
 constexpr int kLogPanelWidth = 400;
+constexpr char16_t kQuestionFermetureRip[] =
+    u"Un rip est en cours : fermer le Ripper maintenant l'arrête et ses pistes ne seront pas "
+    u"envoyées.\r\nFermer quand même ?";
+constexpr char16_t kQuestionFermetureEnvoi[] =
+    u"Un envoi est en cours : fermer le Ripper maintenant l'arrête, l'album ne sera pas rendu "
+    u"disponible et les pistes non envoyées ne le seront pas.\r\nFermer quand même ?";
 
 QString LogLine(const std::u16string& message) {
   const QDateTime now = QDateTime::currentDateTime();
@@ -81,9 +88,7 @@ void TForm1::ConnecterEvenements() {
   };
   on(btn_scanner_cd, [this] { workflow::btn_scanner_cdClick(Context(), this); });
   on(btn_rip_cd, [this] {
-    ArreterVerification();
-    workflow::btn_rip_cdClick(Context(), this);
-    if (!state_.bool_stop) DemarrerVerification();
+    if (workflow::btn_rip_cdClick(Context(), this)) DemarrerVerification();
   });
   on(Btn_envoi_piste, [this] { workflow::Btn_envoi_pisteClick(Context()); });
   // Both stop buttons end everything under way, the AccurateRip check included.
@@ -138,7 +143,22 @@ void TForm1::FormActivate() {
   }
 }
 
+bool TForm1::FermetureAcceptee() {
+  switch (state_.activite) {
+    case workflow::Activite::kRip:
+      return dialogs_.Confirm(kQuestionFermetureRip);
+    case workflow::Activite::kEnvoi:
+      return dialogs_.Confirm(kQuestionFermetureEnvoi);
+    default:
+      return true;
+  }
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (!close_pending_ && !FermetureAcceptee()) {
+    event->ignore();
+    return;
+  }
   if (handlers_running_ > 0) {
     // A rip, a send or a request is under way: stop it, end any wait, and close once
     // the interrupted handler has returned.
@@ -161,10 +181,13 @@ void TForm1::DemarrerVerification() {
   if (!demande) return;
   workflow::AnnoncerVerification(Context(), *demande);
   verification_cancel_ = std::make_unique<catalogue::CancelSignal>();
-  verification_ = std::thread([this, demande = *demande, &cancel = *verification_cancel_] {
+  const uint64_t rip = state_.numero_rip;
+  verification_ = std::thread([this, rip, demande = *demande, &cancel = *verification_cancel_] {
     const workflow::ReponseBase reponse = workflow::InterrogerBase(demande, cancel);
-    // Queued to the window's thread; dropped if the window is gone by then.
-    QMetaObject::invokeMethod(this, [this, demande, reponse] {
+    // Queued to the window's thread; dropped if the window is gone by then, or if a
+    // scan or a rip came after the one it checks.
+    QMetaObject::invokeMethod(this, [this, rip, demande, reponse] {
+      if (rip != state_.numero_rip) return;
       RunHandler([&] { workflow::AfficherVerification(Context(), demande, reponse); });
     }, Qt::QueuedConnection);
   });
@@ -194,9 +217,10 @@ void TForm1::lister_lecteurs_cd() {
 // --- The window's own small buttons ---
 
 void TForm1::btn_vider_pisteClick() {
-  if (!dialogs_.Confirm(kClearTitlesQuestion)) return;
+  if (workflow::Occupe(Context()) || !dialogs_.Confirm(kClearTitlesQuestion)) return;
   state_.album_en_cours.liste_pistes.clear();
   ShowGrid(workflow::afficher_liste_pistes(state_.album_en_cours, GridRowCount()));
+  workflow::AfficherEtatsEnvoi(Context());
 }
 
 void TForm1::Button1Click() {
@@ -204,6 +228,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button4Click() {
+  if (workflow::Occupe(Context())) return;
   const int drive = SelectedDrive();
   if (drive < 0 || static_cast<size_t>(drive) >= state_.list_drive_lettre.size()) return;
   platform::CloseCdTray(state_.list_drive_lettre[static_cast<size_t>(drive)]);
@@ -232,7 +257,10 @@ void TForm1::SetStatusText(const std::u16string& text) {
 
 std::u16string TForm1::SearchedName() const { return ToU16(Edit_nom_album_recherche->text()); }
 
-void TForm1::SetRipButtonEnabled(bool enabled) { btn_rip_cd->setEnabled(enabled); }
+void TForm1::SetRipButtonEnabled(bool enabled) {
+  rip_button_wanted_ = enabled;
+  AppliquerBoutonsEtapes();
+}
 
 int TForm1::SelectedAlbumIndex() const { return ComboBoxEx_liste_album->currentIndex(); }
 
@@ -286,6 +314,13 @@ void TForm1::SetVerdictPiste(int row, const std::u16string& verdict) {
   JvStringGrid2->setItem(row - 1, 2, new QTableWidgetItem(ToQString(verdict)));
 }
 
+void TForm1::SetEtatEnvoi(int row, const std::u16string& etat, bool probleme) {
+  if (row < 1 || row >= GridRowCount()) return;
+  auto* item = new QTableWidgetItem(ToQString(etat));
+  if (probleme) item->setForeground(QColor(0xb0, 0x10, 0x10));
+  JvStringGrid2->setItem(row - 1, 3, item);
+}
+
 int TForm1::GridRowCount() const { return JvStringGrid2->rowCount() + 1; }
 
 std::u16string TForm1::GridTitle(int row) const {
@@ -303,7 +338,38 @@ void TForm1::MarquerPisteEndommagee(int row, const std::u16string& detail) {
   }
 }
 
-void TForm1::SetSendButtonEnabled(bool enabled) { Btn_envoi_piste->setEnabled(enabled); }
+void TForm1::SetSendButtonEnabled(bool enabled) {
+  send_button_wanted_ = enabled;
+  AppliquerBoutonsEtapes();
+}
+
+void TForm1::AppliquerBoutonsEtapes() {
+  const bool idle = state_.activite == workflow::Activite::kAucune;
+  btn_scanner_cd->setEnabled(idle);
+  btn_rip_cd->setEnabled(idle && rip_button_wanted_);
+  Btn_envoi_piste->setEnabled(idle && send_button_wanted_);
+  ComboBoxDrives->setEnabled(idle);
+}
+
+void TForm1::MontrerActivite(workflow::Activite activite) {
+  AppliquerBoutonsEtapes();
+  const bool waits = activite == workflow::Activite::kScan ||
+                     activite == workflow::Activite::kRecherche ||
+                     activite == workflow::Activite::kDiagnostic;
+  for (QPushButton* button : {btn_scanner_cd, btn_rip_cd, Btn_envoi_piste}) {
+    if (waits) {
+      button->setCursor(Qt::BusyCursor);
+    } else {
+      button->unsetCursor();
+    }
+  }
+  // The wait's text goes when the wait ends, unless something else was shown meanwhile.
+  if (!waiting_text_.isEmpty() && StatusBar1->currentMessage() == waiting_text_) {
+    StatusBar1->clearMessage();
+  }
+  waiting_text_ = ToQString(workflow::TexteAttente(activite));
+  if (!waiting_text_.isEmpty()) StatusBar1->showMessage(waiting_text_);
+}
 
 void TForm1::ShowRipPanel(bool shown) {
   Panel_rip->setVisible(shown);

@@ -82,12 +82,15 @@ class TForm1 : public QWidget, public workflow::WindowView {
   std::u16string GridTitle(int row) const override;
   void MarquerPisteEndommagee(int row, const std::u16string& detail) override;
   void SetVerdictPiste(int row, const std::u16string& verdict) override;
+  void SetEtatEnvoi(int row, const std::u16string& etat, bool probleme) override;
   void SetSendButtonEnabled(bool enabled) override;
   void ShowRipPanel(bool shown) override;
   void SetRipStopEnabled(bool enabled) override;
   void ShowSendPanel(bool shown) override;
   void SetSendStopEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
+  void MontrerActivite(workflow::Activite activite) override;
+  void AnnulerVerification() override { ArreterVerification(); }
   void SetRipProgress(uint32_t track_percent, uint32_t disc_percent) override;
   void SetSendProgress(int position, int maximum) override;
   void TerminateApplication() override;
@@ -110,12 +113,17 @@ class TForm1 : public QWidget, public workflow::WindowView {
 
   void lister_lecteurs_cd();
   // The AccurateRip check of a complete rip, asked on a thread of its own; its answer
-  // comes back to the window's thread. A new rip, the stop button or the window's end
-  // cancels the one under way.
+  // comes back to the window's thread, where it is dropped unless it belongs to the
+  // last scan or rip. A new scan or rip, the stop button or the window's end cancels
+  // the one under way.
   void DemarrerVerification();
   void ArreterVerification();
   void FormActivate();
   void RunHandler(const std::function<void()>& body);
+  // The step buttons: enabled as the workflows last set them, and no activity under way.
+  void AppliquerBoutonsEtapes();
+  // The question before closing during a rip or a send; true to close.
+  bool FermetureAcceptee();
 
   // Handlers of the window's own small buttons.
   void btn_vider_pisteClick();
@@ -147,6 +155,9 @@ class TForm1 : public QWidget, public workflow::WindowView {
   bool close_pending_ = false;
   bool activated_ = false;
   bool busy_cursor_ = false;
+  bool rip_button_wanted_ = false;
+  bool send_button_wanted_ = false;
+  QString waiting_text_;  // the status bar's text of the scan or search under way
 
   // Top band.
   QComboBox* ComboBoxDrives = nullptr;

@@ -12,6 +12,7 @@
 #include "app/window/MainWindow.h"
 #include "app/window/QtText.h"
 #include "app/window/CoverBrowser.h"
+#include "app/workflow/ActivityGuard.h"
 #include "app/workflow/CoverArt.h"
 #include "app/workflow/SendWorkflow.h"
 #include "common/TextCodec.h"
@@ -50,6 +51,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::traiter_depot_image(const DepotImage& depot) {
+  // The cover file is read by a send and replaced by a scan: no drop while one runs.
+  if (workflow::Occupe(Context())) return;
   const QList<QUrl>& urls = depot.urls;
   if (urls.size() >= 2) {
     dialogs_.ShowMessage(workflow::kOneImageOnlyMessage);

@@ -238,12 +238,13 @@ QWidget* TForm1::CreerPagePistes() {
 
   auto* middle = new QHBoxLayout;
   middle->setSpacing(0);
-  JvStringGrid2 = Named(new QTableWidget(0, 3, page), "JvStringGrid2");
-  JvStringGrid2->setHorizontalHeaderLabels(
-      {QStringLiteral("N°"), QStringLiteral("Titre"), QStringLiteral("AccurateRip")});
+  JvStringGrid2 = Named(new QTableWidget(0, 4, page), "JvStringGrid2");
+  JvStringGrid2->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Titre"),
+                                            QStringLiteral("AccurateRip"), QStringLiteral("Envoi")});
   JvStringGrid2->verticalHeader()->hide();
   JvStringGrid2->setColumnWidth(0, 64);
   JvStringGrid2->setColumnWidth(1, 386);
+  JvStringGrid2->setColumnWidth(2, 180);
   JvStringGrid2->horizontalHeader()->setStretchLastSection(true);
   JvStringGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   middle->addWidget(JvStringGrid2, 1);

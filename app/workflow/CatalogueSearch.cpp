@@ -1,29 +1,42 @@
 #include "app/workflow/CatalogueSearch.h"
 
 #include "app/catalogue/CatalogueQueries.h"
+#include "app/workflow/ActivityGuard.h"
 #include "app/workflow/ScanWorkflow.h"
 
 namespace qm::workflow {
 
-void JvSpeedButton1Click(const WorkflowContext& ctx) {
-  if (ctx.state.WorkflowRunning()) return;
-  catalogue::Transport transport = ctx.MakeTransport();
-  catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
-  queries.rechercher_album_serveur(ctx.view.SearchedName(), ctx.state.tableau_album, ctx.view,
-                                   ctx.dialogs);
-  RemplirListeAlbums(ctx);
-  if (ctx.view.AlbumCount() > 0) ComboBoxEx_liste_albumChange(ctx);
-  if (!ctx.state.tableau_album.empty()) ctx.view.SetRipButtonEnabled(true);
-}
+namespace {
 
-void ComboBoxEx_liste_albumChange(const WorkflowContext& ctx) {
+// The barcodes and the cover search text of the selected album.
+void MontrerAlbumChoisi(const WorkflowContext& ctx) {
   catalogue::Transport transport = ctx.MakeTransport();
   catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
   queries.ComboBoxEx_liste_albumChange(ctx.state.tableau_album, ctx.view);
 }
 
+}  // namespace
+
+void JvSpeedButton1Click(const WorkflowContext& ctx) {
+  const Occupation occupation(ctx, Activite::kRecherche);
+  if (!occupation) return;
+  catalogue::Transport transport = ctx.MakeTransport();
+  catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
+  queries.rechercher_album_serveur(ctx.view.SearchedName(), ctx.state.tableau_album, ctx.view,
+                                   ctx.dialogs);
+  RemplirListeAlbums(ctx);
+  if (ctx.view.AlbumCount() > 0) MontrerAlbumChoisi(ctx);
+  if (!ctx.state.tableau_album.empty()) ctx.view.SetRipButtonEnabled(true);
+}
+
+void ComboBoxEx_liste_albumChange(const WorkflowContext& ctx) {
+  const Occupation occupation(ctx, Activite::kRecherche);
+  if (!occupation) return;
+  MontrerAlbumChoisi(ctx);
+}
+
 std::optional<std::string> Btn_creer_nouvel_albumClick(const WorkflowContext& ctx) {
-  if (ctx.state.WorkflowRunning()) return std::nullopt;
+  if (Occupe(ctx)) return std::nullopt;
   catalogue::Transport transport = ctx.MakeTransport();
   return catalogue::CatalogueQueries(transport, ctx.state.var_url_serveur).UrlCreerNouvelAlbum();
 }

@@ -5,6 +5,7 @@
 #include "app/cddb/CddbLookup.h"
 #include "app/cddb/CddbRequest.h"
 #include "app/cddb/CddbSettings.h"
+#include "app/workflow/ActivityGuard.h"
 #include "common/TextCodec.h"
 
 namespace qm::workflow {
@@ -77,6 +78,8 @@ bool MotDePasseAccepte(const std::u16string& answer) {
 }
 
 void Button3Click(const WorkflowContext& ctx) {
+  const Occupation occupation(ctx, Activite::kDiagnostic);
+  if (!occupation) return;
   ctx.dialogs.ShowMessage(kDiagnosticsIntro);
   const std::u16string answer =
       ctx.dialogs.InputBox(kPasswordTitle, kPasswordPrompt, kPasswordMaxLength);

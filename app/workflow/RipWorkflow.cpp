@@ -1,9 +1,13 @@
 #include "app/workflow/RipWorkflow.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "app/DiscGrabDefs.h"
+#include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/SendWorkflow.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/CdTray.h"
@@ -67,6 +71,10 @@ void AddTracks(const WorkflowContext& ctx) {
   const int32_t count = drive >= 0 ? BASS_CD_GetTracks(static_cast<DWORD>(drive)) : -1;
   for (int n = 1; n <= count; ++n) {
     const std::u16string path = CheminPiste(ctx.state.chem_temporaire, n);
+    // An earlier rip's file goes first, so that a track this rip cannot read is seen
+    // missing afterwards instead of being sent as another rip's.
+    std::error_code ignored;
+    std::filesystem::remove(text::EncodeUtf8(path), ignored);
     DiscGrabDefs::DiscGrab_AddTracks(ctx.state.handle_ripper, path.c_str());
     ctx.view.ajouter_log(path);
     files.push_back(path);
@@ -86,6 +94,35 @@ void ReportDamage(const WorkflowContext& ctx) {
       ResumeDegats(damaged.size(), ctx.state.album_en_cours.liste_fichier_pistes.size()));
 }
 
+// The tracks of a complete rip that made no file (or an empty one): the disc or its
+// image went away, the drive failed, the encoder could not start.
+std::vector<int> PistesSansFichier(const RipperState& state) {
+  std::vector<int> missing;
+  const auto& files = state.album_en_cours.liste_fichier_pistes;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(text::EncodeUtf8(files[i]), error);
+    if (error || size == 0) missing.push_back(static_cast<int>(i + 1));
+  }
+  return missing;
+}
+
+// A log line for each track that could not be read, and one message naming them all.
+void ReportUnreadable(const WorkflowContext& ctx, const std::vector<int>& unreadable) {
+  const size_t tracks = ctx.state.album_en_cours.liste_fichier_pistes.size();
+  if (tracks == 0) {
+    ctx.view.ajouter_log(kAucunePisteLue);
+    ctx.dialogs.ShowMessage(kAucunePisteLue);
+    return;
+  }
+  if (unreadable.empty()) return;
+  for (const int n : unreadable) {
+    ctx.view.ajouter_log(u"Piste " + text::DecodeUsAscii(std::to_string(n)) +
+                         u" : illisible, aucun fichier n'a été produit");
+  }
+  ctx.dialogs.ShowMessage(MessagePistesIllisibles(unreadable, tracks));
+}
+
 void EndRip(const WorkflowContext& ctx) {
   RipperState& s = ctx.state;
   ctx.view.SetBusyCursor(false);
@@ -95,13 +132,18 @@ void EndRip(const WorkflowContext& ctx) {
   ctx.view.ShowRipPanel(false);
   ctx.view.SetRipButtonEnabled(s.bool_stop);
   if (s.bool_stop) return;
-  ctx.view.SetSendButtonEnabled(true);
+  const std::vector<int> unreadable = PistesSansFichier(s);
+  s.envoi.Commencer(s.album_en_cours.liste_fichier_pistes.size(), unreadable);
+  // Only tracks of this rip can be sent, and only when there is one to send.
+  ctx.view.SetSendButtonEnabled(unreadable.size() < s.envoi.Pistes());
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
+  AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
   const int drive = ctx.view.SelectedDrive();
   if (ctx.view.EjectAtEnd() && drive >= 0 && static_cast<size_t>(drive) < s.list_drive_lettre.size()) {
     platform::OpenCdTray(s.list_drive_lettre[static_cast<size_t>(drive)]);
   }
+  ReportUnreadable(ctx, unreadable);
 }
 
 }  // namespace
@@ -110,13 +152,29 @@ std::u16string CheminPiste(const std::filesystem::path& chem_temporaire, int n) 
   return text::DecodeUtf8((chem_temporaire / ("Track" + std::to_string(n) + ".mp3")).string());
 }
 
-void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
+std::u16string MessagePistesIllisibles(const std::vector<int>& unreadable, size_t tracks) {
+  return u"Le rip est terminé, mais " + text::DecodeUsAscii(std::to_string(unreadable.size())) +
+         u" piste(s) sur " + text::DecodeUsAscii(std::to_string(tracks)) +
+         u" n'ont pas pu être lues (disque retiré, image absente ou lecteur défaillant) : pistes " +
+         ListeNumeros(unreadable) + u".\r\nElles ne seront pas envoyées ; rippez à nouveau le CD "
+         u"pour les obtenir.";
+}
+
+bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
+  const Occupation occupation(ctx, Activite::kRip);
+  if (!occupation) return false;
   if (!DiscGrabDefs::DiscGrabLoaded) {
     ctx.dialogs.ShowMessage(kEngineMissingMessage);
     ctx.view.TerminateApplication();
-    return;
+    return false;
   }
   RipperState& s = ctx.state;
+  // The files of an earlier rip are about to be replaced: none of them can be sent, and
+  // the answer of their AccurateRip check no longer belongs to anything shown.
+  ctx.view.AnnulerVerification();
+  ++s.numero_rip;
+  s.envoi.Oublier();
+  ctx.view.SetSendButtonEnabled(false);
   initialiser_audio(ctx.dialogs, window);
   RipperObject ripper(s);
   ctx.view.SetRipProgress(0, 0);
@@ -144,6 +202,7 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     static_cast<int>(s.album_en_cours.liste_fichier_pistes.size()));
   EndRip(ctx);
+  return !s.bool_stop;
 }
 
 void btn_stopClick(const WorkflowContext& ctx) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/workflow/WorkflowContext.h"
 
@@ -15,7 +16,16 @@ inline constexpr char16_t kEncoderCommandLine[] = u"lame --alt-preset 320 -r - \
 // Temp/Track<n>.mp3 for track n, counted from 1.
 std::u16string CheminPiste(const std::filesystem::path& chem_temporaire, int n);
 
-void btn_rip_cdClick(const WorkflowContext& ctx, void* window);
+inline constexpr char16_t kAucunePisteLue[] =
+    u"Aucune piste n'a pu être lue : vérifiez que le CD est dans le lecteur choisi.";
+
+// The message at the end of a rip whose tracks `unreadable` (of `tracks`) made no file.
+std::u16string MessagePistesIllisibles(const std::vector<int>& unreadable, size_t tracks);
+
+// True when the rip ran to its end (not refused, not stopped). A track that made no
+// file is named in a message and marked in the grid; the send button is enabled when
+// the rip holds a track to send.
+bool btn_rip_cdClick(const WorkflowContext& ctx, void* window);
 
 // Both stop buttons: asks a running rip and a running send to stop. The interrupted
 // handler finishes the work when control comes back to it.

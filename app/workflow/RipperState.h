@@ -1,15 +1,18 @@
 // What the main window keeps between its handlers: the album being processed, the
-// catalogue albums of the last search, the drives, the folders and the flags that
-// keep a second workflow from starting while one runs.
+// catalogue albums of the last search, the drives, the folders, the activity under
+// way, and what became of each track of the current rip on its way to the catalogue.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/catalogue/AlbumQM.h"
 #include "app/cddb/Album.h"
+#include "app/workflow/Activity.h"
 #include "app/workflow/ReadDamageReport.h"
+#include "app/workflow/SendRecord.h"
 #include "engine/DiscGrab.h"
 #include "tags/ID3v1Tag.h"
 #include "tags/ID3v2Tag.h"
@@ -32,6 +35,13 @@ struct RipperState {
   bool bool_envoi_en_cours = false;       // a send runs
   bool jaquette_deposee = false;  // the operator dropped a cover picture for this disc
 
+  // The one activity under way (see ActivityGuard.h); the flags above only carry the
+  // stop buttons' requests, they are cleared before the interrupted handler ends.
+  Activite activite = Activite::kAucune;
+  // Counts the scans and rips: an answer that belongs to an earlier one is dropped.
+  uint64_t numero_rip = 0;
+  EnvoiDuRip envoi;  // the tracks of the current rip and what became of them
+
   TDiscGrabHandle handle_ripper = nullptr;  // the ripper object of the running rip
   std::vector<PisteEndommagee> pistes_endommagees;  // tracks of the last rip read with damage
 
@@ -40,7 +50,6 @@ struct RipperState {
   tags::TID3v2Tag tag_id3v2;
 
   std::filesystem::path ConfigIni() const { return dossier_config / "config.ini"; }
-  bool WorkflowRunning() const { return bool_scan_en_cours || bool_envoi_en_cours; }
 };
 
 }  // namespace qm::workflow

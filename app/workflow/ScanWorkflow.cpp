@@ -8,6 +8,7 @@
 #include "app/cddb/CddbSettings.h"
 #include "app/musicbrainz/MusicBrainzLookup.h"
 #include "app/musicbrainz/MusicBrainzSettings.h"
+#include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
 #include "app/workflow/CdTextSource.h"
 #include "app/workflow/CoverFetch.h"
@@ -88,8 +89,27 @@ void RemplirListeAlbums(const WorkflowContext& ctx) {
   ctx.view.SetAlbumNames(names);
 }
 
+std::u16string QuestionRipNonEnvoye(const EnvoiDuRip& envoi) {
+  return u"Le CD précédent n'a pas été entièrement envoyé vers Quavermill : pistes " +
+         ListeNumeros(envoi.AEnvoyer()) +
+         u" non envoyées.\r\nUn nouveau scan vide le dossier Temp : ces pistes seront perdues."
+         u"\r\nScanner quand même le CD ?";
+}
+
 void btn_scanner_cdClick(const WorkflowContext& ctx, void* window) {
-  if (ctx.state.WorkflowRunning()) return;
+  const Occupation occupation(ctx, Activite::kScan);
+  if (!occupation) return;
+  // The files of a rip that the catalogue does not hold go only when the operator says so.
+  if (!ctx.state.envoi.AEnvoyer().empty() &&
+      !ctx.dialogs.Confirm(QuestionRipNonEnvoye(ctx.state.envoi))) {
+    return;
+  }
+  // From here on nothing of the previous disc can be sent, and its AccurateRip answer
+  // belongs to nothing shown.
+  ctx.view.AnnulerVerification();
+  ++ctx.state.numero_rip;
+  ctx.state.envoi.Oublier();
+  ctx.view.SetSendButtonEnabled(false);
   ClearPreviousDisc(ctx);
   if (!DiscGrabDefs::DiscGrabLoaded) {
     ctx.dialogs.ShowMessage(kEngineMissingMessage);

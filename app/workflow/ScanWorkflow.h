@@ -11,7 +11,11 @@ namespace qm::workflow {
 
 inline constexpr char16_t kScanStartLine[] = u"*****************************************";
 
-// `window` is handed to the audio layer's initialisation.
+// The question before a scan empties Temp/ of a rip with tracks not sent.
+std::u16string QuestionRipNonEnvoye(const EnvoiDuRip& envoi);
+
+// `window` is handed to the audio layer's initialisation. Refused while another
+// activity runs; after it, the send button stays disabled until the next rip.
 void btn_scanner_cdClick(const WorkflowContext& ctx, void* window);
 
 // The album combo box refilled from `tableau_album`, its first item selected.

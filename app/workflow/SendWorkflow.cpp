@@ -1,9 +1,11 @@
 #include "app/workflow/SendWorkflow.h"
 
+#include <optional>
 #include <system_error>
 
 #include "app/catalogue/CatalogueQueries.h"
 #include "app/catalogue/Uploads.h"
+#include "app/workflow/ActivityGuard.h"
 #include "common/TextCodec.h"
 #include "common/TextRules.h"
 
@@ -89,21 +91,41 @@ void SetId3v2Frames(const WorkflowContext& ctx, const std::u16string& titre, int
   }
 }
 
-// One row of the grid: tags, the file check, the upload.
-void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads,
-               const catalogue::AlbumQM& album, int row) {
+// Track n's state in the grid's send column.
+void MontrerEtat(const WorkflowContext& ctx, int n) {
+  const PisteDuRip& piste = ctx.state.envoi.Piste(n);
+  ctx.view.SetEtatEnvoi(n, TexteEtat(piste),
+                        piste.etat == EtatPiste::kEchec || piste.etat == EtatPiste::kIllisible);
+}
+
+void Noter(const WorkflowContext& ctx, int n, EtatPiste etat, std::u16string raison = {}) {
+  ctx.state.envoi.Noter(n, etat, std::move(raison));
+  MontrerEtat(ctx, n);
+}
+
+std::u16string RaisonDe(catalogue::Livraison livraison) {
+  return livraison == catalogue::Livraison::kRefusee ? u"refusée par le serveur"
+                                                      : u"serveur injoignable";
+}
+
+// One track of the rip: tags, the file check, the upload; its fate in the record.
+void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const CibleEnvoi& cible,
+               int row) {
   const std::u16string titre = ctx.view.GridTitle(row);
   const auto& files = ctx.state.album_en_cours.liste_fichier_pistes;
   const std::u16string chemin_text =
       static_cast<size_t>(row - 1) < files.size() ? files[static_cast<size_t>(row - 1)] : u"";
   const std::filesystem::path chemin(text::EncodeUtf8(chemin_text));
-  const int32_t numero = album.nb_piste + row;
+  // Wraps as the 32-bit number always did, without overflowing on a huge count.
+  const auto numero = static_cast<int32_t>(int64_t{cible.base} + row);
+  const int rows = static_cast<int>(ctx.state.envoi.Pistes()) + 1;
   ctx.view.ajouter_log(u"Btn_envoi_pisteClick 1 " + chemin_text);
   // The file is checked before it is tagged: saving a tag creates a missing file, which
   // would then be sent holding nothing but the tag, and a track left as ".tmp" by an
   // interrupted rewrite must be back under its name to receive its tags.
   if (!verifier_fichier_piste(ctx, chemin)) {
-    ctx.view.SetSendProgress(row, ctx.view.GridRowCount());
+    Noter(ctx, row, EtatPiste::kEchec, u"fichier introuvable");
+    ctx.view.SetSendProgress(row, rows);
     return;
   }
   try {
@@ -112,8 +134,109 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads,
     ctx.view.ajouter_log(u"ajout impossible de tag MP3 " + chemin_text);
   }
   ctx.view.ajouter_log(u"Btn_envoi_pisteClick 2 " + chemin_text);
-  ctx.view.SetSendProgress(row, ctx.view.GridRowCount());
-  uploads.envoyer_piste(album.id_album, numero, titre, chemin);
+  ctx.view.SetSendProgress(row, rows);
+  try {
+    const catalogue::Livraison livraison =
+        uploads.envoyer_piste(cible.album.id_album, numero, titre, chemin);
+    if (livraison == catalogue::Livraison::kAcceptee) {
+      Noter(ctx, row, EtatPiste::kEnvoyee);
+    } else {
+      Noter(ctx, row, EtatPiste::kEchec, RaisonDe(livraison));
+    }
+  } catch (const catalogue::RequestCancelled&) {
+    throw;
+  } catch (const std::exception& error) {
+    // The file is there but cannot be read (another program holds it, ...).
+    ctx.view.ajouter_log(titre + u" - erreur d'envoi " + text::DecodeUtf8(error.what()));
+    Noter(ctx, row, EtatPiste::kEchec, u"fichier illisible");
+  }
+}
+
+// Every track not yet stored, in disc order, until the operator's stop.
+void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads,
+                   const CibleEnvoi& cible) {
+  const EnvoiDuRip& envoi = ctx.state.envoi;
+  const int rows = static_cast<int>(envoi.Pistes()) + 1;
+  ctx.view.SetSendProgress(0, rows);
+  for (int row = 1; row < rows && !ctx.state.bool_stopper_envoi_piste; ++row) {
+    const EtatPiste etat = envoi.Piste(row).etat;
+    if (etat == EtatPiste::kEnvoyee) continue;
+    if (etat == EtatPiste::kIllisible) {
+      ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" illisible sur le CD : non envoyée");
+      continue;
+    }
+    SendTrack(ctx, uploads, cible, row);
+  }
+  ctx.view.SetSendProgress(rows, rows);
+}
+
+// The album, the numbering and the operator's consent for the first send of a rip;
+// nothing when the send must not start.
+std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
+  // One send keeps to the album selected when it starts, whatever the operator picks
+  // meanwhile; without a selected album there is nowhere to send to.
+  const int selected = ctx.view.SelectedAlbumIndex();
+  if (selected < 0 || static_cast<size_t>(selected) >= ctx.state.tableau_album.size()) {
+    ctx.dialogs.ShowMessage(kNoAlbumSelectedMessage);
+    return std::nullopt;
+  }
+  const catalogue::AlbumQM album = ctx.state.tableau_album[static_cast<size_t>(selected)];
+  // Tracks ripped with silence in place of what could not be read, tracks not read at
+  // all, and tracks added to an album that already holds some go only when the
+  // operator says so.
+  if (!ctx.state.pistes_endommagees.empty() &&
+      !ctx.dialogs.Confirm(QuestionEnvoiDegats(ctx.state.pistes_endommagees))) {
+    return std::nullopt;
+  }
+  const std::vector<int> illisibles = ctx.state.envoi.Illisibles();
+  if (!illisibles.empty() && !ctx.dialogs.Confirm(QuestionPistesIllisibles(illisibles))) {
+    return std::nullopt;
+  }
+  if (album.nb_piste > 0 &&
+      !ctx.dialogs.Confirm(QuestionAlbumNonVide(album, ctx.state.envoi.Pistes()))) {
+    return std::nullopt;
+  }
+  return CibleEnvoi{album, album.nb_piste};
+}
+
+// The closing line in the log and the status bar.
+void Annoncer(const WorkflowContext& ctx, const std::u16string& text) {
+  ctx.view.ajouter_log(text);
+  ctx.view.SetStatusText(text);
+}
+
+// After the tracks and the cover: the album made available, as the operator decides
+// when tracks are missing, and the window told what happened.
+void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
+              const CibleEnvoi& cible) {
+  const std::vector<int> non_envoyees = ctx.state.envoi.NonEnvoyees();
+  const size_t pistes = ctx.state.envoi.Pistes();
+  const std::u16string bilan = BilanEnvoi(non_envoyees, pistes);
+  catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
+  if (ctx.state.bool_stopper_envoi_piste) {
+    // The operator's own stop: the album is made available as it stands, and told.
+    ctx.view.ajouter_log(u"Arrêt de l'envoi des pistes.");
+    queries.rendre_album_disponible(cible.album.id_album);
+    Annoncer(ctx, bilan + u" Album rendu disponible.");
+    if (!non_envoyees.empty()) {
+      ctx.dialogs.ShowMessage(bilan + u"\r\nL'album a été rendu disponible sans elles ; cliquez à "
+                              u"nouveau sur \"3> Envoi le CD\" pour les envoyer.");
+    }
+    return;
+  }
+  if (non_envoyees.empty()) {
+    ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
+    queries.rendre_album_disponible(cible.album.id_album);
+    Annoncer(ctx, bilan + u" Album rendu disponible.");
+    return;
+  }
+  if (ctx.dialogs.Confirm(QuestionDisponibilite(non_envoyees, pistes))) {
+    queries.rendre_album_disponible(cible.album.id_album);
+    Annoncer(ctx, bilan + u" Album rendu disponible sans elles.");
+  } else {
+    Annoncer(ctx, bilan + u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" "
+                          u"pour envoyer les pistes manquantes.");
+  }
 }
 
 }  // namespace
@@ -158,38 +281,66 @@ bool verifier_fichier_piste(const WorkflowContext& ctx, const std::filesystem::p
 }
 
 void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
-  // One send keeps to the album selected when it starts, whatever the operator picks
-  // meanwhile; without a selected album there is nowhere to send to.
-  const int selected = ctx.view.SelectedAlbumIndex();
-  if (selected < 0 || static_cast<size_t>(selected) >= ctx.state.tableau_album.size()) {
-    ctx.dialogs.ShowMessage(kNoAlbumSelectedMessage);
-    return;
+  const Occupation occupation(ctx, Activite::kEnvoi);
+  if (!occupation) return;
+  EnvoiDuRip& envoi = ctx.state.envoi;
+  if (envoi.Pistes() == 0) return;  // no complete rip of this disc
+  const bool reprise = envoi.Cible().has_value();
+  if (!reprise) {
+    std::optional<CibleEnvoi> cible = ChoisirCible(ctx);
+    if (!cible) return;
+    envoi.Cibler(std::move(*cible));
   }
-  const catalogue::AlbumQM album = ctx.state.tableau_album[static_cast<size_t>(selected)];
-  // Tracks ripped with silence in place of what could not be read go only when the
-  // operator says so.
-  if (!ctx.state.pistes_endommagees.empty() &&
-      !ctx.dialogs.Confirm(QuestionEnvoiDegats(ctx.state.pistes_endommagees))) {
-    return;
-  }
+  const CibleEnvoi cible = *envoi.Cible();
 
   ctx.view.SetSendButtonEnabled(false);
   ctx.view.ajouter_log(u"Envoi des pistes MP3 vers le serveur");
+  if (reprise) {
+    ctx.view.ajouter_log(u"Reprise de l'envoi vers l'album " + cible.album.nom_album +
+                         u" : pistes " + ListeNumeros(envoi.NonEnvoyees()));
+  }
   SendingState sending(ctx);
   catalogue::Transport transport = ctx.MakeTransport();
-  catalogue::Uploads uploads(transport, ctx.state.var_url_serveur, ctx.view);
-  const int rows = ctx.view.GridRowCount();
-  ctx.view.SetSendProgress(0, rows);
-  for (int row = 1; row < rows && !ctx.state.bool_stopper_envoi_piste; ++row) {
-    SendTrack(ctx, uploads, album, row);
+  catalogue::Uploads uploads(transport, ctx.state.var_url_serveur, ctx.view,
+                             [&state = ctx.state] { return state.bool_stopper_envoi_piste; });
+  EnvoyerPistes(ctx, uploads, cible);
+  uploads.envoyer_jaquette(cible.album.id_album, CheminJaquette(ctx.state));
+  Conclure(ctx, transport, cible);
+  ctx.view.SetSendButtonEnabled(envoi.Incomplet());
+}
+
+void AfficherEtatsEnvoi(const WorkflowContext& ctx) {
+  for (int n = 1; static_cast<size_t>(n) <= ctx.state.envoi.Pistes(); ++n) MontrerEtat(ctx, n);
+}
+
+std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes) {
+  const int64_t first = int64_t{album.nb_piste} + 1;
+  const int64_t last = int64_t{album.nb_piste} + static_cast<int64_t>(pistes);
+  return u"L'album \"" + album.nom_album + u"\" contient déjà " + Decimal(album.nb_piste) +
+         u" piste(s) dans Quavermill : les pistes de ce CD y seront ajoutées sous les numéros " +
+         Decimal(first) + u" à " + Decimal(last) +
+         u".\r\nOui : c'est le disque suivant d'un coffret. Non : ce disque y est peut-être "
+         u"déjà.\r\nAjouter ces pistes à l'album ?";
+}
+
+std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles) {
+  return u"Ces pistes n'ont pas pu être lues sur le CD et ne seront pas envoyées : pistes " +
+         ListeNumeros(illisibles) + u".\r\nEnvoyer quand même les autres pistes vers Quavermill ?";
+}
+
+std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes) {
+  return BilanEnvoi(non_envoyees, pistes) +
+         u"\r\nRendre quand même l'album disponible sans ces pistes ?";
+}
+
+std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes) {
+  if (non_envoyees.empty()) {
+    return u"Envoi terminé : les " + Decimal(static_cast<int64_t>(pistes)) +
+           u" piste(s) sont dans Quavermill.";
   }
-  ctx.view.SetSendProgress(rows, rows);
-  uploads.envoyer_jaquette(album.id_album, CheminJaquette(ctx.state));
-  ctx.view.ajouter_log(ctx.state.bool_stopper_envoi_piste
-                           ? u"Arrêt de l'envoi des pistes."
-                           : u"Envoi de toutes les pistes MP3 terminé.");
-  catalogue::CatalogueQueries(transport, ctx.state.var_url_serveur)
-      .rendre_album_disponible(album.id_album);
+  return u"Envoi incomplet : " + Decimal(static_cast<int64_t>(non_envoyees.size())) +
+         u" piste(s) sur " + Decimal(static_cast<int64_t>(pistes)) + u" non envoyée(s) (pistes " +
+         ListeNumeros(non_envoyees) + u").";
 }
 
 }  // namespace qm::workflow

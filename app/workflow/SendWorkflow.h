@@ -1,13 +1,16 @@
-// Step 3, "3> Envoi le CD": for every row of the track grid, in disc order, both tags
-// are written into the track file, the file is checked (a file left as ".tmp" by an
-// interrupted tag rewrite is renamed back), and it is uploaded to the catalogue album
-// that was selected when the send started; then the cover, then the album is made
-// available. The stop button ends the send before its next track.
+// Step 3, "3> Envoi le CD": for every track of the rip not yet stored, in disc order,
+// both tags are written into the track file, the file is checked (a file left as ".tmp"
+// by an interrupted tag rewrite is renamed back), and it is uploaded to the catalogue
+// album that was selected when the first send of the rip started; then the cover, then
+// the album is made available. The stop button ends the send before its next track
+// (and ends an upload's retry pause). After failures the album is made available only
+// if the operator says so, and the button stays enabled to send the missing tracks.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/workflow/WorkflowContext.h"
 
@@ -22,6 +25,15 @@ inline constexpr char16_t kNoAlbumSelectedMessage[] =
 std::filesystem::path CheminJaquette(const RipperState& state);
 
 void Btn_envoi_pisteClick(const WorkflowContext& ctx);
+
+// The grid's send column from the rip's record.
+void AfficherEtatsEnvoi(const WorkflowContext& ctx);
+
+// The texts of the send's questions and closing lines.
+std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes);
+std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles);
+std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes);
+std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes);
 
 // Writes the ID3v1 and ID3v2 tags of one track; the results go to the log.
 void ajouter_tag_mp3(const WorkflowContext& ctx, const std::filesystem::path& chemin,

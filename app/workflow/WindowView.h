@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/catalogue/WindowPorts.h"
+#include "app/workflow/Activity.h"
 #include "app/workflow/TrackGrid.h"
 
 namespace qm::workflow {
@@ -47,6 +48,9 @@ class WindowView : public catalogue::Journal,
   virtual void MarquerPisteEndommagee(int row, const std::u16string& detail) = 0;
   // The third column: the track's AccurateRip verdict.
   virtual void SetVerdictPiste(int row, const std::u16string& verdict) = 0;
+  // The fourth column: what became of the track on its way to the catalogue;
+  // `probleme` marks a track that is not stored and will not be without the operator.
+  virtual void SetEtatEnvoi(int row, const std::u16string& etat, bool probleme) = 0;
 
   // The step buttons (the rip button is SetRipButtonEnabled) and the overlay panels.
   virtual void SetSendButtonEnabled(bool enabled) = 0;
@@ -55,6 +59,12 @@ class WindowView : public catalogue::Journal,
   virtual void ShowSendPanel(bool shown) = 0;
   virtual void SetSendStopEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;
+  // The activity under way (kAucune when it ends): the step buttons and the drive
+  // choice are disabled meanwhile; a scan or a search shows its wait in the status bar
+  // and with the busy cursor on the step buttons.
+  virtual void MontrerActivite(Activite activite) = 0;
+  // Ends the AccurateRip check of the last rip, if one is under way.
+  virtual void AnnulerVerification() = 0;
 
   // Progress: the rip's two bars (0 to 100), the send's bar.
   virtual void SetRipProgress(uint32_t track_percent, uint32_t disc_percent) = 0;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
+#include "app/catalogue/ResponseTimeLimit.h"
 #include "app/catalogue/tests/support/PumpedHttpPeer.h"
 #include "app/catalogue/tests/support/RecordingWindow.h"
 #include "app/catalogue/tests/support/TinyProxy.h"
@@ -239,6 +241,29 @@ TEST_F(TransportTest, CancelEndsAWaitingRequestAndRestoresTheCaption) {
   EXPECT_THROW(transport_.requete_url(peer_.BaseUrl() + "/never"), RequestCancelled);
   EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+}
+
+// A server that takes the request and never answers: each attempt fails once nothing
+// has moved for delai_reponse seconds, and the retry rule takes over.
+TEST_F(TransportTest, ASilentServerFailsEachAttemptAfterTheResponseTimeLimit) {
+  test::WriteFile(transport_.ConfigIni(), "[Param]\ndelai_reponse=1\n");
+  peer_.hold = true;
+  PumpWith([&] {
+    if (window_.log.size() == 2) cancel_.Cancel();
+  });
+  EXPECT_THROW(transport_.requete_url(peer_.BaseUrl() + "/silence"), RequestCancelled);
+  EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage, kWaitingMessage}));
+  EXPECT_TRUE(peer_.requests.empty()) << "never answered";
+}
+
+TEST_F(TransportTest, TheResponseTimeLimitIsReadFromTheSettings) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"", 30}, {"delai_reponse=5\n", 5}, {"delai_reponse=0\n", 30},
+      {"delai_reponse=-3\n", 30}, {"delai_reponse=abc\n", 30}, {"delai_reponse=120\n", 120}};
+  for (const auto& [line, seconds] : cases) {
+    test::WriteFile(transport_.ConfigIni(), "[Param]\n" + line);
+    EXPECT_EQ(DelaiReponse(transport_.ConfigIni()), std::chrono::seconds(seconds)) << line;
+  }
 }
 
 TEST_F(TransportTest, CancelEndsTheRetryPause) {

@@ -103,18 +103,32 @@ TEST_F(UploadsTest, MissingCoverSendsNothing) {
   EXPECT_TRUE(window_.log.empty());
 }
 
-TEST_F(UploadsTest, FailuresGiveAnEmptyReplyWithoutRetry) {
-  peer_.responses = {HttpResponse(500, "server error"), HttpResponse(404, "")};
-  uploads_.envoyer_piste(u"7", 1, u"A", home_ / "Track3.mp3");
-  uploads_.envoyer_jaquette(u"7", home_ / "jaquette.jpg");
-  Uploads unreachable(transport_, "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()),
-                      window_);
-  unreachable.envoyer_piste(u"7", 2, u"B", home_ / "Track3.mp3");
+TEST_F(UploadsTest, ARefusalIsFinalAnAbsentServerIsRetriedUntilItAnswersOrTheStop) {
+  test::ScopedEnvironment environment;
+  environment.Set("QM_RETRY_PAUSE_MS", "1");
+  peer_.responses = {HttpResponse(404, ""), HttpResponse(200, "Album inconnu : 7"),
+                     HttpResponse(500, "server error"), HttpResponse(200, "1")};
+  EXPECT_EQ(uploads_.envoyer_piste(u"7", 1, u"A", home_ / "Track3.mp3"), Livraison::kRefusee);
+  EXPECT_EQ(uploads_.envoyer_piste(u"7", 2, u"B", home_ / "Track3.mp3"), Livraison::kRefusee);
+  EXPECT_EQ(uploads_.envoyer_piste(u"7", 3, u"C", home_ / "Track3.mp3"), Livraison::kAcceptee);
   EXPECT_EQ(window_.log,
-            (std::vector<std::u16string>{u"A - erreur d'envoi", u"jaquette.jpg - erreur d'envoi",
-                                         u"B - erreur d'envoi"}));
-  EXPECT_EQ(peer_.requests.size(), 2u);
+            (std::vector<std::u16string>{u"A - erreur d'envoi", u"B - erreur d'envoiAlbum inconnu : 7",
+                                         kWaitingMessage, u"suppresion fichier requete_en_cours ",
+                                         u"C - envoi terminé"}));
+  ASSERT_EQ(peer_.requests.size(), 4u);
+  EXPECT_EQ(BodyOf(peer_.requests[2]), BodyOf(peer_.requests[3])) << "the whole body again";
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+
+  // Nobody listens: each attempt fails at once, and the stop ends the wait.
+  window_.log.clear();
+  const std::string url = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  Uploads unreachable(transport_, url, window_, [&] { return window_.log.size() >= 3; });
+  EXPECT_EQ(unreachable.envoyer_piste(u"7", 4, u"D", home_ / "Track3.mp3"), Livraison::kSansReponse);
+  EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage, kWaitingMessage,
+                                                      kWaitingMessage, u"D - erreur d'envoi"}));
+  EXPECT_EQ(test::ReadFile(transport_.MarkerFile()),
+            url + "/application/ripper/audio_fonction_ripper_upl.php\r\n");
+  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5") << "the caption comes back";
 }
 
 // The stop of the send reaches an upload that waits for the server: it ends at

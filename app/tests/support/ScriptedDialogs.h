@@ -2,6 +2,7 @@
 // answered from a script, so that nothing waits on a person.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ class ScriptedDialogs : public workflow::Dialogs {
   void ShowError(const std::u16string& text) override { errors.push_back(text); }
   bool Confirm(const std::u16string& text) override {
     questions.push_back(text);
-    return confirm_answer;
+    if (answers.empty()) return confirm_answer;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   std::u16string InputBox(const std::u16string& title, const std::u16string& prompt,
                           int max_length) override {
@@ -37,6 +41,7 @@ class ScriptedDialogs : public workflow::Dialogs {
   std::vector<std::u16string> errors;
   std::vector<std::u16string> questions;
   bool confirm_answer = false;
+  std::deque<bool> answers;  // the next questions' answers, before confirm_answer
   std::vector<Input> inputs;
   std::u16string input_answer;  // empty also stands for a cancelled box
   std::function<void(const std::u16string&)> on_message;

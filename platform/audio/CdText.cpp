@@ -29,14 +29,10 @@ std::string UndoDoubleEncoding(const std::string& utf8) {
   return text::EncodeUtf8(text::DecodeUtf8(bytes)) == bytes ? bytes : utf8;
 }
 
-struct CdioCloser {
-  void operator()(CdIo_t* cd) const { cdio_destroy(cd); }
-};
-
 }  // namespace
 
 std::optional<std::string> ReadCdText(const DriveInfo& info, int32_t track_count) {
-  const std::unique_ptr<CdIo_t, CdioCloser> cd(OpenDrive(info));
+  const CdioHandle cd = OpenDrive(info);
   if (!cd) return std::nullopt;
   cdtext_t* cdtext = cdio_get_cdtext(cd.get());
   if (cdtext == nullptr) return std::nullopt;

@@ -19,11 +19,6 @@ void QuietLog(cdio_log_level_t level, const char* message) {
   if (level >= CDIO_LOG_ASSERT) std::fprintf(stderr, "libcdio: %s\n", message);
 }
 
-struct CdioCloser {
-  void operator()(CdIo_t* cd) const { cdio_destroy(cd); }
-};
-using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
-
 driver_id_t ImageDriver(const std::filesystem::path& path) {
   const std::string extension = AsciiLower(path.extension().string());
   if (extension == ".toc") return DRIVER_CDRDAO;
@@ -52,7 +47,7 @@ DriveInfo PhysicalDrive(const char* device) {
   DriveInfo info;
   info.path = device;
   info.driver = DRIVER_DEVICE;
-  if (CdioPtr cd{cdio_open(device, DRIVER_DEVICE)}) {
+  if (CdioHandle cd{cdio_open(device, DRIVER_DEVICE)}) {
     cdio_hwinfo_t hw{};
     if (cdio_get_hwinfo(cd.get(), &hw)) {
       info.vendor = hw.psz_vendor;
@@ -103,14 +98,14 @@ std::optional<DiscToc> TocOf(CdIo_t* cd) {
 
 struct DriveTable::Entry {
   DriveInfo info;
-  CdioPtr device;  // physical drives: kept open to notice media changes
+  CdioHandle device;  // physical drives: kept open to notice media changes
   FileStamp stamp;  // images: the file the cached TOC was read from
   std::optional<DiscToc> toc;
 };
 
-CdIo_t* OpenDrive(const DriveInfo& info) {
-  if (info.driver == DRIVER_CDRDAO) return OpenTocImage(info.path);
-  return cdio_open(info.path.c_str(), info.driver);
+CdioHandle OpenDrive(const DriveInfo& info) {
+  if (info.driver == DRIVER_CDRDAO) return CdioHandle(OpenTocImage(info.path));
+  return CdioHandle(cdio_open(info.path.c_str(), info.driver));
 }
 
 DriveTable& DriveTable::Instance() {
@@ -196,15 +191,14 @@ bool DriveTable::ReadToc(Entry& entry) {
     const FileStamp stamp = StampOf(entry.info.path);
     if (entry.toc && stamp == entry.stamp) return true;
     entry.stamp = stamp;
-    CdioPtr cd{OpenDrive(entry.info)};
+    const CdioHandle cd = OpenDrive(entry.info);
     entry.toc = cd ? TocOf(cd.get()) : std::nullopt;
     return entry.toc.has_value();
   }
-  if (!entry.device) entry.device.reset(OpenDrive(entry.info));
-  if (!entry.device) return false;
-  if (!entry.toc || cdio_get_media_changed(entry.device.get()) != 0) {
-    entry.toc = TocOf(entry.device.get());
-  }
+  // A drive that cannot tell (a negative answer) keeps its TOC.
+  if (entry.device && entry.toc && cdio_get_media_changed(entry.device.get()) <= 0) return true;
+  entry.device = OpenDrive(entry.info);
+  entry.toc = entry.device ? TocOf(entry.device.get()) : std::nullopt;
   return entry.toc.has_value();
 }
 

@@ -250,17 +250,23 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
   Start();
   ScanAndRip();
   const std::u16string line1 =
-      u"Piste 1 : passages illisibles remplacés par du silence : 00:01.00-00:01.15, 00:02.70-00:03.00";
+      u"Piste 1 : passages illisibles remplacés par du silence : 20 secteurs en 2 plages : "
+      u"00:01.00-00:01.15 (secteurs 75-89), 00:02.70-00:03.00 (secteurs 220-224)";
   const std::u16string line2 =
-      u"Piste 2 : passages illisibles remplacés par du silence : 00:00.00-00:00.05";
+      u"Piste 2 : passages illisibles remplacés par du silence : 5 secteurs en 1 plage : "
+      u"00:00.00-00:00.05 (secteurs 225-229)";
   EXPECT_TRUE(Logged(line1));
   EXPECT_TRUE(Logged(line2));
   EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
             QStringLiteral("Rip terminé : 2 piste(s) sur 3 avec des passages illisibles remplacés "
-                           "par du silence"));
+                           "par du silence : 25 secteurs en 3 plages : "
+                           "piste 1 00:01.00-00:01.15 (secteurs 75-89), "
+                           "piste 1 00:02.70-00:03.00 (secteurs 220-224), "
+                           "piste 2 00:00.00-00:00.05 (secteurs 225-229)"));
   auto* grid = Find<QTableWidget>("JvStringGrid2");
-  EXPECT_TRUE(grid->item(0, 1)->toolTip().endsWith(QStringLiteral("00:01.00-00:01.15, 00:02.70-00:03.00")));
-  EXPECT_TRUE(grid->item(1, 1)->toolTip().endsWith(QStringLiteral("00:00.00-00:00.05")));
+  EXPECT_TRUE(grid->item(0, 1)->toolTip().endsWith(
+      QStringLiteral("00:01.00-00:01.15 (secteurs 75-89), 00:02.70-00:03.00 (secteurs 220-224)")));
+  EXPECT_TRUE(grid->item(1, 1)->toolTip().endsWith(QStringLiteral("00:00.00-00:00.05 (secteurs 225-229)")));
   EXPECT_TRUE(grid->item(2, 1)->toolTip().isEmpty());
   const std::vector<double> seconds = {3, 2, 2.5};
   for (int n = 1; n <= 3; ++n) EXPECT_NEAR(Duration(TrackFile(n)), seconds[n - 1], 0.1) << n;
@@ -268,7 +274,12 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
   dialogs_.confirm_answer = false;  // the operator stops
   Click("Btn_envoi_piste");
   ASSERT_EQ(dialogs_.questions.size(), 1u);
-  EXPECT_NE(dialogs_.questions[0].find(line1 + u"\r\n" + line2 + u"\r\n"), std::u16string::npos);
+  EXPECT_NE(dialogs_.questions[0].find(
+                u"25 secteurs en 3 plages, passages illisibles remplacés par du silence.\r\n"
+                u"Piste 1 : 00:01.00-00:01.15 (secteurs 75-89)\r\n"
+                u"Piste 1 : 00:02.70-00:03.00 (secteurs 220-224)\r\n"
+                u"Piste 2 : 00:00.00-00:00.05 (secteurs 225-229)\r\n"),
+            std::u16string::npos);
   EXPECT_TRUE(StoredAlbums(*server_)[0].pistes.empty());
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
 

@@ -13,8 +13,7 @@
 // except the sectors that QM_CD_UNREADABLE lists (a test hook):
 //   QM_CD_UNREADABLE="/path/disc.cue=1200-1210,3000;/path/other.cue=0-4"
 // one entry per image (its path as written in QM_CD_IMAGES), entries separated by ";",
-// each a list of sectors or inclusive ranges numbered as in the disc's table of
-// contents (an image's first track starts at sector 0).
+// each a list of sectors or inclusive ranges, logical sectors of the disc as above.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,7 @@
 #include "app/window/QtText.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendWorkflow.h"
+#include "common/TextCodec.h"
 
 namespace qm::test {
 namespace {
@@ -287,6 +288,30 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
   Click("Btn_envoi_piste");
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
+}
+
+TEST_F(ScanRipSendTest, ManyDamagedRangesAreNamedTenAtMostExceptInTheReport) {
+  // Twelve single sectors of track 1: 0, 10, 20, ..., 110.
+  std::string sectors;
+  for (int i = 0; i < 12; ++i) sectors += (i > 0 ? "," : "") + std::to_string(i * 10);
+  environment_.Set("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=" + sectors);
+  Start();
+  ScanAndRip();
+  const std::u16string shown =
+      u"00:00.00-00:00.01 (secteur 0), 00:00.10-00:00.11 (secteur 10), "
+      u"00:00.20-00:00.21 (secteur 20), 00:00.30-00:00.31 (secteur 30), "
+      u"00:00.40-00:00.41 (secteur 40), 00:00.50-00:00.51 (secteur 50), "
+      u"00:00.60-00:00.61 (secteur 60), 00:00.70-00:00.71 (secteur 70), "
+      u"00:01.05-00:01.06 (secteur 80), 00:01.15-00:01.16 (secteur 90)";
+  EXPECT_TRUE(Logged(u"Piste 1 : passages illisibles remplacés par du silence : 12 secteurs en "
+                     u"12 plages : " + shown + u" … et 2 autres"));
+  EXPECT_TRUE(Find<QStatusBar>("StatusBar1")->currentMessage().endsWith(
+      QStringLiteral("piste 1 00:01.15-00:01.16 (secteur 90), … et 2 autres")));
+  const std::string report = ReadFile(Temp() / "rapport_rip.txt");
+  EXPECT_NE(report.find(text::EncodeUtf8(shown) + ", 00:01.25-00:01.26 (secteur 100), "
+                        "00:01.35-00:01.36 (secteur 110)\n"),
+            std::string::npos)
+      << report;
 }
 
 TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvailability) {

@@ -117,7 +117,9 @@ SectorReadReport ParanoiaSectorReader::Read(int32_t lsn, uint32_t count, uint8_t
   }
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t sector = lsn + static_cast<int32_t>(i);
-    const int16_t* data = cdio_paranoia_read_limited(paranoia_.get(), NoteEvent, retries_);
+    // Paranoia's own retries are for reads that do not verify; it needs at least one.
+    const int16_t* data =
+        cdio_paranoia_read_limited(paranoia_.get(), NoteEvent, std::max(retries_, 1));
     uint8_t* into = out + size_t{i} * CDIO_CD_FRAMESIZE_RAW;
     if (Lost(sector, data, report)) {
       std::memset(into, 0, CDIO_CD_FRAMESIZE_RAW);

@@ -293,7 +293,10 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
 TEST_F(ScanRipSendTest, ManyDamagedRangesAreNamedTenAtMostExceptInTheReport) {
   // Twelve single sectors of track 1: 0, 10, 20, ..., 110.
   std::string sectors;
-  for (int i = 0; i < 12; ++i) sectors += (i > 0 ? "," : "") + std::to_string(i * 10);
+  for (int i = 0; i < 12; ++i) {
+    if (i > 0) sectors += ',';
+    sectors += std::to_string(i * 10);
+  }
   environment_.Set("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=" + sectors);
   Start();
   ScanAndRip();

@@ -4,9 +4,12 @@
 //   the seam (libcdio-paranoia in its full mode) and once as a disc image: the counter
 //   "ratio" is paranoia time / image time for the same bytes;
 // - the cost of one sector that never reads, with 20 retries: a 60-second track read
-//   with that sector failing against the same track read whole ("extra_s").
+//   with that sector failing against the same track read whole ("extra_s"), and the
+//   read requests that failed for it ("failed_reads"): on a real drive each of them
+//   costs the drive's own time to give up on a sector.
 // The images are written into a temporary folder, removed at the end.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -62,7 +65,10 @@ Drives Insert(const qm::test::SeamDisc& disc) {
 void BM_ParanoiaVersusImage(benchmark::State& state) {
   qm::test::TempDir dir;
   std::string sectors;
-  for (int t = 0; t < kTracks; ++t) sectors += (t > 0 ? "," : "") + std::to_string(kSectorsPerTrack);
+  for (int t = 0; t < kTracks; ++t) {
+    if (t > 0) sectors += ',';
+    sectors += std::to_string(kSectorsPerTrack);
+  }
   const qm::test::SeamDisc disc(dir.path(), {"--sectors", sectors});
   const Drives drives = Insert(disc);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
@@ -86,12 +92,21 @@ void BM_ParanoiaVersusImage(benchmark::State& state) {
 }
 BENCHMARK(BM_ParanoiaVersusImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The seam's count of failed read requests.
+uint64_t FailedRequests() {
+  using Count = uint64_t();
+  auto* count = reinterpret_cast<Count*>(dlsym(RTLD_DEFAULT, "qm_drive_seam_failed_requests"));
+  return count != nullptr ? count() : 0;
+}
+
 void BM_OneUnreadableSector(benchmark::State& state) {
   qm::test::TempDir dir;
   qm::test::SeamDisc disc(dir.path(), {"--seconds", "60"});
   qm::platform::SetReadRetries(20);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
+  ReadTrack(disc.drive(), 0);  // warms the page cache
   double wholeTime = 0, damagedTime = 0;
+  const uint64_t failedBefore = FailedRequests();
   for (auto _ : state) {
     disc.SetRules("");
     auto start = std::chrono::steady_clock::now();
@@ -110,6 +125,8 @@ void BM_OneUnreadableSector(benchmark::State& state) {
   state.counters["whole_s"] = wholeTime / static_cast<double>(state.iterations());
   state.counters["damaged_s"] = damagedTime / static_cast<double>(state.iterations());
   state.counters["extra_s"] = (damagedTime - wholeTime) / static_cast<double>(state.iterations());
+  state.counters["failed_reads"] =
+      static_cast<double>(FailedRequests() - failedBefore) / static_cast<double>(state.iterations());
   BASS_Free();
 }
 BENCHMARK(BM_OneUnreadableSector)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

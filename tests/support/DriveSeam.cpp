@@ -55,6 +55,7 @@ struct OpenHandle {
 
 std::mutex g_mutex;
 std::vector<Drive> g_drives;
+uint64_t g_failedRequests = 0;  // every request a rule made fail, since the start
 std::map<const CdIo_t*, OpenHandle> g_handles;
 
 const char* Variable() { return std::getenv("QM_DRIVE_SEAM"); }
@@ -129,6 +130,7 @@ bool RequestFails(Drive& drive, lsn_t lsn, uint32_t count) {
     }
   }
   if (!fails) return false;
+  ++g_failedRequests;
   for (const SectorRule& rule : drive.disc->rules) {
     if (rule.fault != Fault::kFail || rule.failures == 0 || !rule.Covers(lsn, count)) continue;
     for (int32_t sector = std::max<int32_t>(rule.first, lsn);
@@ -171,6 +173,13 @@ char* Copy(const std::string& text) {
 }  // namespace
 
 extern "C" {
+
+// For benchmarks and tests (found with dlsym): how many read requests the rules made
+// fail since the process started.
+uint64_t qm_drive_seam_failed_requests() {
+  std::lock_guard lock(g_mutex);
+  return g_failedRequests;
+}
 
 // The seam's drives, in place of the machine's, whenever QM_DRIVE_SEAM is set. The list
 // is freed by cdio_free_device_list, hence malloc.

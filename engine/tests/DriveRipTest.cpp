@@ -116,6 +116,7 @@ TEST_F(DriveRipTest, EveryTrackHasItsExactLengthAndOnlyLostSectorsAreSilentAndRe
       {"a sector that reads after 3 failures", "fail3:250", {}},
       {"a sector that reads after 30 failed requests", "fail30:250", {}},
       {"jitter paranoia corrects", "jitter:150-260", {}},
+      {"sectors that never read the same twice", "unstable:250-251", {250, 251}},
       {"across a track boundary", "fail:398-401", Sectors(398, 401)},
       {"the disc's first sector", "fail:0", {0}},
       {"the disc's last sectors", "fail:997-999", Sectors(997, 999)},
@@ -124,6 +125,8 @@ TEST_F(DriveRipTest, EveryTrackHasItsExactLengthAndOnlyLostSectorsAreSilentAndRe
       {"read offset -1200", "fail:250|fail:699", {250, 699}, -1200},
       {"read offset +667, the last sector", "fail:999", {999}, 667},
       {"read offset -1200, the first sector", "fail:0", {0}, -1200},
+      {"read offset +667, sectors that never read the same twice", "unstable:520-523",
+       Sectors(520, 523), 667},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -98,13 +98,28 @@ void ParanoiaSectorReader::NoteEvent(long position_words, paranoia_cb_mode_t eve
 }
 
 bool ParanoiaSectorReader::Lost(int32_t lsn, const int16_t* data, SectorReadReport& report) {
-  if (data == nullptr || skipped_.count(lsn) > 0) return true;
+  if (data == nullptr || skipped_.count(lsn) > 0) {
+    afterSkip_ = true;
+    return true;
+  }
+  // A skip hands on the unverified data paranoia holds past the position it reports, for
+  // as long as that data lasts: a sector there counts only if a read of its own agrees.
+  if (afterSkip_) {
+    afterSkip_ = !ReadAgrees(lsn, data);
+    if (afterSkip_) return true;
+  }
   if (failed_.count(lsn) == 0) return false;
   // Its reads failed: either one read at last (paranoia verified it), or what paranoia
   // delivers is the silence given in its place.
   if (Silent(data)) return true;
   ++report.retried;
   return false;
+}
+
+bool ParanoiaSectorReader::ReadAgrees(lsn_t lsn, const int16_t* data) {
+  std::vector<uint8_t> sector(CDIO_CD_FRAMESIZE_RAW);
+  return cdio_read_audio_sectors(drive_->p_cdio, sector.data(), lsn, 1) == DRIVER_OP_SUCCESS &&
+         std::memcmp(sector.data(), data, CDIO_CD_FRAMESIZE_RAW) == 0;
 }
 
 SectorReadReport ParanoiaSectorReader::Read(int32_t lsn, uint32_t count, uint8_t* out) {
@@ -114,6 +129,7 @@ SectorReadReport ParanoiaSectorReader::Read(int32_t lsn, uint32_t count, uint8_t
     cdio_paranoia_seek(paranoia_.get(), lsn, SEEK_SET);
     failed_.clear();
     skipped_.clear();
+    afterSkip_ = false;
   }
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t sector = lsn + static_cast<int32_t>(i);

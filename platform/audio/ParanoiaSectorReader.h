@@ -8,7 +8,8 @@
 // times per sector, and hands paranoia silence for a sector that never reads. Paranoia then
 // verifies and places every sector as usual, and the reader knows exactly which sectors
 // were lost: those whose reads failed and that paranoia delivered as that silence, and
-// those paranoia reports skipped (at the position its callback gives). A sector that read
+// those paranoia skipped when their reads never agreed: from the position its callback
+// gives, up to the first sector that a read of its own confirms. A sector that read
 // after a failed attempt is counted as retried, not lost.
 #pragma once
 
@@ -47,6 +48,8 @@ class ParanoiaSectorReader final : public SectorReader {
   bool ReadSectorAgain(uint8_t* sector, lsn_t lsn);
   // Whether the sector paranoia delivered is lost; counts the retried ones.
   bool Lost(int32_t lsn, const int16_t* data, SectorReadReport& report);
+  // Whether the drive, read once more, gives the sector as paranoia delivered it.
+  bool ReadAgrees(lsn_t lsn, const int16_t* data);
 
   std::unique_ptr<cdrom_drive_t, CddaCloser> drive_;
   std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia_;
@@ -54,6 +57,7 @@ class ParanoiaSectorReader final : public SectorReader {
   int32_t next_ = -1;        // the sector paranoia returns next without a seek
   std::set<int32_t> failed_;   // sectors whose reads failed, not yet delivered
   std::set<int32_t> skipped_;  // sectors paranoia skipped, not yet delivered
+  bool afterSkip_ = false;     // the sectors delivered since a skip were not verified
 };
 
 }  // namespace qm::audio

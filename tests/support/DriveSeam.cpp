@@ -44,6 +44,7 @@ struct Drive {
   std::optional<DriveEntry> disc;
   std::map<int32_t, int> failures;  // failed requests per sector of a failN rule
   size_t jitteredRequests = 0;
+  uint32_t noise = 1;  // the state of the unstable sectors' noise
   bool trayOpen = false;
   uint64_t generation = 0;  // one more at every change of disc
 };
@@ -93,6 +94,7 @@ Drive& Current(size_t index) {
     drive.disc = disc;
     drive.failures.clear();
     drive.jitteredRequests = 0;
+    drive.noise = 1;
   }
   return drive;
 }
@@ -142,10 +144,26 @@ bool RequestFails(Drive& drive, lsn_t lsn, uint32_t count) {
   return true;
 }
 
-bool Jittered(const Drive& drive, lsn_t lsn, uint32_t count) {
+bool Covered(const Drive& drive, Fault fault, lsn_t lsn, uint32_t count) {
   return std::any_of(drive.disc->rules.begin(), drive.disc->rules.end(), [&](const SectorRule& r) {
-    return r.fault == Fault::kJitter && r.Covers(lsn, count);
+    return r.fault == fault && r.Covers(lsn, count);
   });
+}
+
+// Noise over the unstable sectors of a request that was read.
+void Unsettle(Drive& drive, uint8_t* out, lsn_t lsn, uint32_t count) {
+  for (const SectorRule& rule : drive.disc->rules) {
+    if (rule.fault != Fault::kUnstable || !rule.Covers(lsn, count)) continue;
+    const int32_t first = std::max<int32_t>(rule.first, lsn);
+    const int64_t end = std::min<int64_t>(int64_t{rule.last} + 1, int64_t{lsn} + count);
+    for (int64_t sector = first; sector < end; ++sector) {
+      uint8_t* at = out + static_cast<size_t>(sector - lsn) * kSectorBytes;
+      for (uint32_t i = 0; i < kSectorBytes; ++i) {
+        drive.noise = drive.noise * 1664525u + 1013904223u;
+        at[i] = static_cast<uint8_t>(drive.noise >> 24);
+      }
+    }
+  }
 }
 
 using ReadSectors = driver_return_code_t(const CdIo_t*, void*, lsn_t, uint32_t);
@@ -228,12 +246,14 @@ driver_return_code_t cdio_read_audio_sectors(const CdIo_t* cd, void* buffer, lsn
   }
   Drive* drive = InsertedDisc(cd);
   if (drive == nullptr || RequestFails(*drive, lsn, count)) return DRIVER_OP_ERROR;
-  if (Jittered(*drive, lsn, count)) {
+  if (Covered(*drive, Fault::kJitter, lsn, count)) {
     const int32_t shift = kJitterSamples[drive->jitteredRequests++ % kJitterSamples.size()];
     ReadShifted(cd, static_cast<uint8_t*>(buffer), lsn, count, shift);
     return DRIVER_OP_SUCCESS;
   }
-  return read(cd, buffer, lsn, count);
+  const driver_return_code_t result = read(cd, buffer, lsn, count);
+  if (result == DRIVER_OP_SUCCESS) Unsettle(*drive, static_cast<uint8_t*>(buffer), lsn, count);
+  return result;
 }
 
 driver_return_code_t cdio_read_audio_sector(const CdIo_t* cd, void* buffer, lsn_t lsn) {

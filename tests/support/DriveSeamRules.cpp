@@ -14,7 +14,7 @@ std::optional<int32_t> Number(std::string_view text) {
   return value;
 }
 
-// "fail:A-B", "fail3:A", "jitter:A-B".
+// "fail:A-B", "fail3:A", "jitter:A-B", "unstable:A-B".
 std::optional<SectorRule> ParseRule(std::string_view text) {
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
@@ -23,6 +23,8 @@ std::optional<SectorRule> ParseRule(std::string_view text) {
   SectorRule rule;
   if (kind == "jitter") {
     rule.fault = Fault::kJitter;
+  } else if (kind == "unstable") {
+    rule.fault = Fault::kUnstable;
   } else if (kind.starts_with("fail")) {
     if (kind.size() > 4) {
       const auto times = Number(kind.substr(4));

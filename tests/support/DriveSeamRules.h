@@ -11,6 +11,8 @@
 //                in N failed requests; then they read
 //   jitter:A-B   a request covering one of them returns the audio of its sectors shifted
 //                by a few samples, a different shift at each request (sometimes none)
+//   unstable:A-B they read, but differently at every request (noise), as a sector the
+//                drive cannot lock on
 // An entry with a malformed rule holds no disc.
 #pragma once
 
@@ -22,7 +24,7 @@
 
 namespace qm::test::seam {
 
-enum class Fault { kFail, kJitter };
+enum class Fault { kFail, kJitter, kUnstable };
 
 struct SectorRule {
   Fault fault = Fault::kFail;

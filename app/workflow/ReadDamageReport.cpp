@@ -1,5 +1,6 @@
 #include "app/workflow/ReadDamageReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/TextCodec.h"
@@ -103,7 +104,7 @@ std::u16string LigneDegats(const PisteEndommagee& piste, size_t montrees) {
 
 std::u16string LigneRelus(int numero, uint32_t relus) {
   return u"Piste " + Number(numero) + u" : " + Count(relus, u"secteur") +
-         u" lu(s) seulement après de nouveaux essais";
+         (relus > 1 ? u" lus" : u" lu") + u" seulement après de nouveaux essais";
 }
 
 std::u16string ResumeDegats(const std::vector<PisteEndommagee>& pistes, size_t tracks) {

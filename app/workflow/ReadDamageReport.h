@@ -36,7 +36,7 @@ std::u16string PlagesEnTemps(const PisteEndommagee& piste, size_t montrees = kPl
 // "Piste 2 : passages illisibles remplacés par du silence : 16 secteurs en 2 plages : …"
 std::u16string LigneDegats(const PisteEndommagee& piste, size_t montrees = kPlagesMontrees);
 
-// "Piste 2 : 3 secteurs lu(s) seulement après de nouveaux essais", for the report.
+// "Piste 2 : 3 secteurs lus seulement après de nouveaux essais", for the report.
 std::u16string LigneRelus(int numero, uint32_t relus);
 
 // The status bar after a rip with damaged tracks: their count, the disc's damaged sectors

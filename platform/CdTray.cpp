@@ -1,15 +1,13 @@
 #include "platform/CdTray.h"
 
 #include <cdio/cdio.h>
-#include <sys/stat.h>
 
 namespace qm::platform {
 namespace {
 
-// Only a block device has a tray; an image file, a folder or a missing path does not.
+// Only a device has a tray; an image file, a folder or a missing path does not.
 bool IsDevice(const std::string& drive) {
-  struct stat st {};
-  return !drive.empty() && stat(drive.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+  return !drive.empty() && cdio_is_device(drive.c_str(), DRIVER_DEVICE);
 }
 
 }  // namespace

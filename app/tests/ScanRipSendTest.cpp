@@ -22,6 +22,7 @@
 #include "app/window/QtText.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendWorkflow.h"
+#include "common/TextCodec.h"
 
 namespace qm::test {
 namespace {
@@ -250,17 +251,23 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
   Start();
   ScanAndRip();
   const std::u16string line1 =
-      u"Piste 1 : passages illisibles remplacés par du silence : 00:01.00-00:01.15, 00:02.70-00:03.00";
+      u"Piste 1 : passages illisibles remplacés par du silence : 20 secteurs en 2 plages : "
+      u"00:01.00-00:01.15 (secteurs 75-89), 00:02.70-00:03.00 (secteurs 220-224)";
   const std::u16string line2 =
-      u"Piste 2 : passages illisibles remplacés par du silence : 00:00.00-00:00.05";
+      u"Piste 2 : passages illisibles remplacés par du silence : 5 secteurs en 1 plage : "
+      u"00:00.00-00:00.05 (secteurs 225-229)";
   EXPECT_TRUE(Logged(line1));
   EXPECT_TRUE(Logged(line2));
   EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
             QStringLiteral("Rip terminé : 2 piste(s) sur 3 avec des passages illisibles remplacés "
-                           "par du silence"));
+                           "par du silence : 25 secteurs en 3 plages : "
+                           "piste 1 00:01.00-00:01.15 (secteurs 75-89), "
+                           "piste 1 00:02.70-00:03.00 (secteurs 220-224), "
+                           "piste 2 00:00.00-00:00.05 (secteurs 225-229)"));
   auto* grid = Find<QTableWidget>("JvStringGrid2");
-  EXPECT_TRUE(grid->item(0, 1)->toolTip().endsWith(QStringLiteral("00:01.00-00:01.15, 00:02.70-00:03.00")));
-  EXPECT_TRUE(grid->item(1, 1)->toolTip().endsWith(QStringLiteral("00:00.00-00:00.05")));
+  EXPECT_TRUE(grid->item(0, 1)->toolTip().endsWith(
+      QStringLiteral("00:01.00-00:01.15 (secteurs 75-89), 00:02.70-00:03.00 (secteurs 220-224)")));
+  EXPECT_TRUE(grid->item(1, 1)->toolTip().endsWith(QStringLiteral("00:00.00-00:00.05 (secteurs 225-229)")));
   EXPECT_TRUE(grid->item(2, 1)->toolTip().isEmpty());
   const std::vector<double> seconds = {3, 2, 2.5};
   for (int n = 1; n <= 3; ++n) EXPECT_NEAR(Duration(TrackFile(n)), seconds[n - 1], 0.1) << n;
@@ -268,7 +275,12 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
   dialogs_.confirm_answer = false;  // the operator stops
   Click("Btn_envoi_piste");
   ASSERT_EQ(dialogs_.questions.size(), 1u);
-  EXPECT_NE(dialogs_.questions[0].find(line1 + u"\r\n" + line2 + u"\r\n"), std::u16string::npos);
+  EXPECT_NE(dialogs_.questions[0].find(
+                u"25 secteurs en 3 plages, passages illisibles remplacés par du silence.\r\n"
+                u"Piste 1 : 00:01.00-00:01.15 (secteurs 75-89)\r\n"
+                u"Piste 1 : 00:02.70-00:03.00 (secteurs 220-224)\r\n"
+                u"Piste 2 : 00:00.00-00:00.05 (secteurs 225-229)\r\n"),
+            std::u16string::npos);
   EXPECT_TRUE(StoredAlbums(*server_)[0].pistes.empty());
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
 
@@ -276,6 +288,33 @@ TEST_F(ScanRipSendTest, ADamagedDiscIsRippedWholeReportedAndSentOnlyIfTheOperato
   Click("Btn_envoi_piste");
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
+}
+
+TEST_F(ScanRipSendTest, ManyDamagedRangesAreNamedTenAtMostExceptInTheReport) {
+  // Twelve single sectors of track 1: 0, 10, 20, ..., 110.
+  std::string sectors;
+  for (int i = 0; i < 12; ++i) {
+    if (i > 0) sectors += ',';
+    sectors += std::to_string(i * 10);
+  }
+  environment_.Set("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=" + sectors);
+  Start();
+  ScanAndRip();
+  const std::u16string shown =
+      u"00:00.00-00:00.01 (secteur 0), 00:00.10-00:00.11 (secteur 10), "
+      u"00:00.20-00:00.21 (secteur 20), 00:00.30-00:00.31 (secteur 30), "
+      u"00:00.40-00:00.41 (secteur 40), 00:00.50-00:00.51 (secteur 50), "
+      u"00:00.60-00:00.61 (secteur 60), 00:00.70-00:00.71 (secteur 70), "
+      u"00:01.05-00:01.06 (secteur 80), 00:01.15-00:01.16 (secteur 90)";
+  EXPECT_TRUE(Logged(u"Piste 1 : passages illisibles remplacés par du silence : 12 secteurs en "
+                     u"12 plages : " + shown + u" … et 2 autres"));
+  EXPECT_TRUE(Find<QStatusBar>("StatusBar1")->currentMessage().endsWith(
+      QStringLiteral("piste 1 00:01.15-00:01.16 (secteur 90), … et 2 autres")));
+  const std::string report = ReadFile(Temp() / "rapport_rip.txt");
+  EXPECT_NE(report.find(text::EncodeUtf8(shown) + ", 00:01.25-00:01.26 (secteur 100), "
+                        "00:01.35-00:01.36 (secteur 110)\n"),
+            std::string::npos)
+      << report;
 }
 
 TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvailability) {

@@ -57,18 +57,52 @@ TEST(TrackGridRules, OneRowPerFileTitledFromTheLookupElseByFileName) {
   }
 }
 
-TEST(ReadDamageRules, RangesAreTimesFromTheTrackStartInCdFrames) {
-  using platform::DamagedRange;
-  const std::vector<std::pair<std::vector<DamagedRange>, std::u16string>> cases = {
-      {{{0, 1}}, u"00:00.00-00:00.01"},
-      {{{74, 2}}, u"00:00.74-00:01.01"},
-      {{{4500, 75}, {270000, 15}}, u"01:00.00-01:01.00, 60:00.00-60:00.15"},
+TEST(ReadDamageRules, RangesAreDiscSectorsAndTimesFromTheTrackStartInCdFrames) {
+  // Track 2 starts at sector 1000: its sector 1000 is 00:00.00.
+  const std::vector<std::pair<std::vector<platform::DamagedRange>, std::u16string>> cases = {
+      {{{1000, 1}}, u"00:00.00-00:00.01 (secteur 1000)"},
+      {{{1074, 2}}, u"00:00.74-00:01.01 (secteurs 1074-1075)"},
+      {{{5500, 75}, {271000, 15}},
+       u"01:00.00-01:01.00 (secteurs 5500-5574), 60:00.00-60:00.15 (secteurs 271000-271014)"},
   };
-  for (const auto& [ranges, text] : cases) EXPECT_EQ(PlagesEnTemps(ranges), text);
-  EXPECT_EQ(QuestionEnvoiDegats({{2, {{0, 1}}}}),
-            u"Le CD n'a pas pu être lu entièrement : ces passages ont été remplacés par du "
-            u"silence.\r\nPiste 2 : passages illisibles remplacés par du silence : "
-            u"00:00.00-00:00.01\r\nEnvoyer quand même ces pistes vers Quavermill ?");
+  for (const auto& [ranges, text] : cases) EXPECT_EQ(PlagesEnTemps({2, 1000, ranges}), text);
+  EXPECT_EQ(LigneDegats({2, 1000, {{1000, 1}, {1074, 2}}}),
+            u"Piste 2 : passages illisibles remplacés par du silence : 3 secteurs en 2 plages : "
+            u"00:00.00-00:00.01 (secteur 1000), 00:00.74-00:01.01 (secteurs 1074-1075)");
+  EXPECT_EQ(QuestionEnvoiDegats({{2, 1000, {{1000, 1}}}}),
+            u"Le CD n'a pas pu être lu entièrement : 1 secteur en 1 plage, passages illisibles "
+            u"remplacés par du silence.\r\nPiste 2 : 00:00.00-00:00.01 (secteur 1000)\r\n"
+            u"Envoyer quand même ces pistes vers Quavermill ?");
+}
+
+TEST(ReadDamageRules, TheLogTheStatusBarAndTheQuestionNameTheFirstTenRangesTheReportAll) {
+  // 47 ranges of 2 sectors: 40 on track 1 (from sector 0), 7 on track 2 (from 3000).
+  PisteEndommagee first{1, 0, {}};
+  for (uint32_t i = 0; i < 40; ++i) first.plages.push_back({i * 10, 2});
+  PisteEndommagee second{2, 3000, {}};
+  for (uint32_t i = 0; i < 7; ++i) second.plages.push_back({3000 + i * 10, 2});
+  const std::vector<PisteEndommagee> pistes = {first, second};
+
+  const std::u16string line = LigneDegats(first);
+  EXPECT_NE(line.find(u"80 secteurs en 40 plages : 00:00.00-00:00.02 (secteurs 0-1), "), std::u16string::npos);
+  EXPECT_NE(line.find(u"(secteurs 90-91) … et 30 autres"), std::u16string::npos);
+  EXPECT_EQ(line.find(u"secteurs 100-101"), std::u16string::npos);
+  const std::u16string all = LigneDegats(first, kToutes);
+  EXPECT_NE(all.find(u"(secteurs 390-391)"), std::u16string::npos);
+  EXPECT_EQ(all.find(u"autres"), std::u16string::npos);
+
+  const std::u16string status = ResumeDegats(pistes, 12);
+  EXPECT_TRUE(status.starts_with(
+      u"Rip terminé : 2 piste(s) sur 12 avec des passages illisibles remplacés par du silence : "
+      u"94 secteurs en 47 plages : piste 1 00:00.00-00:00.02 (secteurs 0-1), piste 1 "));
+  EXPECT_TRUE(status.ends_with(u"piste 1 00:01.15-00:01.17 (secteurs 90-91), … et 37 autres"));
+
+  const std::u16string question = QuestionEnvoiDegats(pistes);
+  EXPECT_NE(question.find(u"94 secteurs en 47 plages"), std::u16string::npos);
+  EXPECT_NE(question.find(u"\r\nPiste 1 : 00:01.15-00:01.17 (secteurs 90-91)\r\n… et 37 autres\r\n"
+                          u"Envoyer quand même"),
+            std::u16string::npos);
+  EXPECT_EQ(question.find(u"Piste 2"), std::u16string::npos);
 }
 
 TEST(TempFolderRules, DeletesEveryVisibleFileKeepsFoldersHiddenFilesAndLinkTargets) {

@@ -1,5 +1,6 @@
 #include "app/workflow/ReadDamageReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/TextCodec.h"
@@ -8,6 +9,14 @@ namespace qm::workflow {
 namespace {
 
 constexpr uint32_t kFramesPerSecond = 75;
+constexpr char16_t kPassages[] = u"passages illisibles remplacés par du silence";
+
+std::u16string Number(uint64_t value) { return text::DecodeUsAscii(std::to_string(value)); }
+
+// "1 secteur", "25 secteurs".
+std::u16string Count(uint64_t value, const std::u16string& noun) {
+  return Number(value) + u" " + noun + (value > 1 ? u"s" : u"");
+}
 
 std::u16string Time(uint32_t sectors) {
   const uint32_t seconds = sectors / kFramesPerSecond;
@@ -17,41 +26,97 @@ std::u16string Time(uint32_t sectors) {
   return text::DecodeUsAscii(text);
 }
 
+// "00:01.00-00:01.15 (secteurs 75-89)".
+std::u16string Range(uint32_t track_start, const platform::DamagedRange& plage) {
+  const uint32_t from = plage.first - track_start;
+  const uint32_t last = plage.first + plage.count - 1;
+  const std::u16string sectors = plage.count == 1
+                                     ? u"secteur " + Number(plage.first)
+                                     : u"secteurs " + Number(plage.first) + u"-" + Number(last);
+  return Time(from) + u"-" + Time(from + plage.count) + u" (" + sectors + u")";
+}
+
+std::u16string Others(size_t count) { return u"… et " + Number(count) + u" autres"; }
+
+struct Totals {
+  uint64_t sectors = 0;
+  size_t ranges = 0;
+};
+
+Totals Sum(const std::vector<PisteEndommagee>& pistes) {
+  Totals totals;
+  for (const auto& piste : pistes) {
+    totals.ranges += piste.plages.size();
+    for (const auto& plage : piste.plages) totals.sectors += plage.count;
+  }
+  return totals;
+}
+
+// "16 secteurs en 2 plages".
+std::u16string Extent(const Totals& totals) {
+  return Count(totals.sectors, u"secteur") + u" en " + Count(totals.ranges, u"plage");
+}
+
+// The disc's first ranges, each after its track's `label` and number and `between`,
+// joined by `separator`.
+std::u16string DiscRanges(const std::vector<PisteEndommagee>& pistes, const std::u16string& label,
+                          const std::u16string& between, const std::u16string& separator) {
+  std::u16string text;
+  size_t shown = 0;
+  for (const auto& piste : pistes) {
+    for (const auto& plage : piste.plages) {
+      if (shown == kPlagesMontrees) continue;
+      if (shown++ > 0) text += separator;
+      text += label + Number(piste.numero) + between + Range(piste.debut, plage);
+    }
+  }
+  const size_t total = Sum(pistes).ranges;
+  if (total > shown) text += separator + Others(total - shown);
+  return text;
+}
+
 }  // namespace
 
 std::vector<PisteEndommagee> LireDegats(uint32_t drive, int track_count) {
   std::vector<PisteEndommagee> damaged;
   for (int n = 1; n <= track_count; ++n) {
-    auto plages = platform::SecteursIllisibles(drive, static_cast<uint32_t>(n - 1));
-    if (!plages.empty()) damaged.push_back({n, std::move(plages)});
+    platform::TrackDamage damage = platform::SecteursIllisibles(drive, static_cast<uint32_t>(n - 1));
+    if (!damage.ranges.empty()) damaged.push_back({n, damage.track_start, std::move(damage.ranges)});
   }
   return damaged;
 }
 
-std::u16string PlagesEnTemps(const std::vector<platform::DamagedRange>& plages) {
+std::u16string PlagesEnTemps(const PisteEndommagee& piste, size_t montrees) {
   std::u16string text;
-  for (const auto& plage : plages) {
-    if (!text.empty()) text += u", ";
-    text += Time(plage.first) + u"-" + Time(plage.first + plage.count);
+  const size_t shown = std::min(montrees, piste.plages.size());
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += u", ";
+    text += Range(piste.debut, piste.plages[i]);
   }
+  if (piste.plages.size() > shown) text += u" " + Others(piste.plages.size() - shown);
   return text;
 }
 
-std::u16string LigneDegats(const PisteEndommagee& piste) {
-  return u"Piste " + text::DecodeUsAscii(std::to_string(piste.numero)) +
-         u" : passages illisibles remplacés par du silence : " + PlagesEnTemps(piste.plages);
+std::u16string LigneDegats(const PisteEndommagee& piste, size_t montrees) {
+  return u"Piste " + Number(piste.numero) + u" : " + kPassages + u" : " + Extent(Sum({piste})) +
+         u" : " + PlagesEnTemps(piste, montrees);
 }
 
-std::u16string ResumeDegats(size_t damaged, size_t tracks) {
-  return u"Rip terminé : " + text::DecodeUsAscii(std::to_string(damaged)) + u" piste(s) sur " +
-         text::DecodeUsAscii(std::to_string(tracks)) + u" avec des passages illisibles remplacés par du silence";
+std::u16string LigneRelus(int numero, uint32_t relus) {
+  return u"Piste " + Number(numero) + u" : " + Count(relus, u"secteur") +
+         (relus > 1 ? u" lus" : u" lu") + u" seulement après de nouveaux essais";
+}
+
+std::u16string ResumeDegats(const std::vector<PisteEndommagee>& pistes, size_t tracks) {
+  return u"Rip terminé : " + Number(pistes.size()) + u" piste(s) sur " + Number(tracks) +
+         u" avec des " + kPassages + u" : " + Extent(Sum(pistes)) + u" : " +
+         DiscRanges(pistes, u"piste ", u" ", u", ");
 }
 
 std::u16string QuestionEnvoiDegats(const std::vector<PisteEndommagee>& pistes) {
-  std::u16string text = u"Le CD n'a pas pu être lu entièrement : ces passages ont été "
-                        u"remplacés par du silence.\r\n";
-  for (const auto& piste : pistes) text += LigneDegats(piste) + u"\r\n";
-  return text + u"Envoyer quand même ces pistes vers Quavermill ?";
+  return u"Le CD n'a pas pu être lu entièrement : " + Extent(Sum(pistes)) + u", " + kPassages +
+         u".\r\n" + DiscRanges(pistes, u"Piste ", u" : ", u"\r\n") +
+         u"\r\nEnvoyer quand même ces pistes vers Quavermill ?";
 }
 
 }  // namespace qm::workflow

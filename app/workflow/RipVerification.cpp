@@ -7,6 +7,7 @@
 
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
+#include "platform/ReadDamage.h"
 
 namespace qm::workflow {
 namespace {
@@ -67,9 +68,11 @@ void EcrireRapport(const WorkflowContext& ctx, const VerificationDemandee& deman
     report += " - " + text::EncodeUtf8(verdicts[i]) + "\n";
     for (const PisteEndommagee& piste : s.pistes_endommagees) {
       if (piste.numero == static_cast<int>(i + 1)) {
-        report += "  passages illisibles remplacés par du silence : " +
-                  text::EncodeUtf8(PlagesEnTemps(piste.plages)) + "\n";
+        report += "  " + text::EncodeUtf8(LigneDegats(piste, kToutes)) + "\n";
       }
+    }
+    if (demande.relus[i] > 0) {
+      report += "  " + text::EncodeUtf8(LigneRelus(static_cast<int>(i + 1), demande.relus[i])) + "\n";
     }
   }
   std::ofstream out(s.chem_temporaire / text::EncodeUtf8(kReportFileName),
@@ -93,6 +96,8 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
        ++i) {
     demande.sommes.push_back(
         platform::ChecksumsPiste(static_cast<uint32_t>(drive), static_cast<uint32_t>(i)));
+    demande.relus.push_back(
+        platform::SecteursIllisibles(static_cast<uint32_t>(drive), static_cast<uint32_t>(i)).retried);
   }
   return demande;
 }

@@ -20,6 +20,7 @@ struct VerificationDemandee {
   platform::AccurateRipDiscId disc;
   std::string adresse;  // the database entry's URL
   std::vector<std::optional<platform::TrackChecksums>> sommes;  // per track, from track 1
+  std::vector<uint32_t> relus;  // per track: sectors read only after failed attempts
   std::filesystem::path config_ini;
 };
 

@@ -88,10 +88,9 @@ void ReportDamage(const WorkflowContext& ctx) {
   if (damaged.empty()) return;
   for (const PisteEndommagee& piste : damaged) {
     ctx.view.ajouter_log(LigneDegats(piste));
-    ctx.view.MarquerPisteEndommagee(piste.numero, PlagesEnTemps(piste.plages));
+    ctx.view.MarquerPisteEndommagee(piste.numero, PlagesEnTemps(piste));
   }
-  ctx.view.SetStatusText(
-      ResumeDegats(damaged.size(), ctx.state.album_en_cours.liste_fichier_pistes.size()));
+  ctx.view.SetStatusText(ResumeDegats(damaged, ctx.state.album_en_cours.liste_fichier_pistes.size()));
 }
 
 // The tracks of a complete rip that made no file (or an empty one): the disc or its

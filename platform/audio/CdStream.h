@@ -1,8 +1,9 @@
 // The decoding stream of one CD audio track: 44100 Hz, 16-bit stereo, exactly the
 // track's length, then ended. The drive's read offset shifts what is read by that many
 // samples, across track boundaries, with silence before the disc's start and after the
-// end of its audio. A sector that cannot be read is delivered as silence and recorded,
-// so the track always keeps its length. The track's AccurateRip checksums are computed
+// end of its audio. A sector that cannot be read is delivered as silence and recorded
+// where that silence lies in the track (shifted back by the read offset), so the track
+// always keeps its length. The track's AccurateRip checksums are computed
 // on the samples delivered and recorded once the whole track was.
 #pragma once
 
@@ -38,7 +39,8 @@ class CdStream final : public Channel {
 
  private:
   void Refill();
-  void RecordDamage(int32_t sector);
+  // Records what the reader reported, where it lies in the track as delivered.
+  void Record(const SectorReadReport& report);
 
   std::unique_ptr<SectorReader> reader_;
   TrackPlan plan_;
@@ -47,6 +49,7 @@ class CdStream final : public Channel {
   int32_t nextSector_;
   int32_t endSector_;     // the sector after the last one the track needs
   size_t skipBytes_;      // bytes of the first sector before the track's first sample
+  int64_t offsetBytes_;   // what the read offset adds to a byte's place on the disc
   std::vector<uint8_t> cache_;  // sectors read ahead, cacheStart_..cacheEnd_ unread
   size_t cacheStart_ = 0;
   size_t cacheEnd_ = 0;

@@ -14,10 +14,6 @@ namespace {
 // A longer field is cut: real CD-Text holds at most a few hundred characters per item.
 constexpr size_t kMaxFieldBytes = 1024;
 
-struct CdioCloser {
-  void operator()(CdIo_t* cd) const { cdio_destroy(cd); }
-};
-
 std::string Field(cdtext_t* cdtext, cdtext_field_t field, int32_t track) {
   const char* value = cdtext_get_const(cdtext, field, static_cast<track_t>(track));
   return value == nullptr ? std::string() : std::string(value, ::strnlen(value, kMaxFieldBytes));
@@ -25,7 +21,7 @@ std::string Field(cdtext_t* cdtext, cdtext_field_t field, int32_t track) {
 
 // The album's items then each track's, from a drive or a Nero image through libcdio.
 std::optional<std::vector<CdTextItems>> LibcdioItems(const DriveInfo& info, int32_t track_count) {
-  const std::unique_ptr<CdIo_t, CdioCloser> cd(OpenDrive(info));
+  const CdioHandle cd = OpenDrive(info);
   if (!cd) return std::nullopt;
   cdtext_t* cdtext = cdio_get_cdtext(cd.get());
   if (cdtext == nullptr) return std::nullopt;

@@ -19,11 +19,6 @@ void QuietLog(cdio_log_level_t level, const char* message) {
   if (level >= CDIO_LOG_ASSERT) std::fprintf(stderr, "libcdio: %s\n", message);
 }
 
-struct CdioCloser {
-  void operator()(CdIo_t* cd) const { cdio_destroy(cd); }
-};
-using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
-
 driver_id_t ImageDriver(const std::filesystem::path& path) {
   const std::string extension = AsciiLower(path.extension().string());
   if (extension == ".toc") return DRIVER_CDRDAO;
@@ -52,7 +47,7 @@ DriveInfo PhysicalDrive(const char* device) {
   DriveInfo info;
   info.path = device;
   info.driver = DRIVER_DEVICE;
-  if (CdioPtr cd{cdio_open(device, DRIVER_DEVICE)}) {
+  if (CdioHandle cd{cdio_open(device, DRIVER_DEVICE)}) {
     cdio_hwinfo_t hw{};
     if (cdio_get_hwinfo(cd.get(), &hw)) {
       info.vendor = hw.psz_vendor;
@@ -101,7 +96,7 @@ std::optional<DiscToc> TocOf(CdIo_t* cd) {
 
 // Another image (a Nero image) through libcdio.
 std::optional<DiscToc> ImageToc(const DriveInfo& info) {
-  CdioPtr cd{OpenDrive(info)};
+  const CdioHandle cd = OpenDrive(info);
   return cd ? TocOf(cd.get()) : std::nullopt;
 }
 
@@ -120,12 +115,14 @@ std::optional<DiscToc> SheetToc(const std::string& path) {
 
 struct DriveTable::Entry {
   DriveInfo info;
-  CdioPtr device;  // physical drives: kept open to notice media changes
+  CdioHandle device;  // physical drives: kept open to notice media changes
   FileStamp stamp;  // images: the file the cached TOC was read from
   std::optional<DiscToc> toc;
 };
 
-CdIo_t* OpenDrive(const DriveInfo& info) { return cdio_open(info.path.c_str(), info.driver); }
+CdioHandle OpenDrive(const DriveInfo& info) {
+  return CdioHandle(cdio_open(info.path.c_str(), info.driver));
+}
 
 DriveTable& DriveTable::Instance() {
   static DriveTable table;
@@ -213,11 +210,10 @@ bool DriveTable::ReadToc(Entry& entry) {
     entry.toc = IsSheetImage(entry.info.path) ? SheetToc(entry.info.path) : ImageToc(entry.info);
     return entry.toc.has_value();
   }
-  if (!entry.device) entry.device.reset(OpenDrive(entry.info));
-  if (!entry.device) return false;
-  if (!entry.toc || cdio_get_media_changed(entry.device.get()) != 0) {
-    entry.toc = TocOf(entry.device.get());
-  }
+  // A drive that cannot tell (a negative answer) keeps its TOC.
+  if (entry.device && entry.toc && cdio_get_media_changed(entry.device.get()) <= 0) return true;
+  entry.device = OpenDrive(entry.info);
+  entry.toc = entry.device ? TocOf(entry.device.get()) : std::nullopt;
   return entry.toc.has_value();
 }
 

@@ -2,7 +2,8 @@
 // named in QM_CD_IMAGES (paths separated by ":"; .cue, .toc or .nrg), numbered
 // from 0 in that order. The list is built on first use and again whenever
 // QM_CD_IMAGES changes. Tables of contents are cached per drive: an image's until
-// its file changes, a physical drive's until the drive reports a media change.
+// its file changes, a physical drive's until the drive reports a media change (the
+// drive is then opened afresh: libcdio keeps the first TOC it read in the handle).
 #pragma once
 
 #include <cdio/cdio.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/CdioHandle.h"
 #include "platform/audio/DiscToc.h"
 
 namespace qm::audio {
@@ -52,7 +54,7 @@ class DriveTable {
   std::vector<std::unique_ptr<Entry>> drives_;
 };
 
-// Opens a drive or image with libcdio; nullptr when it cannot be opened.
-CdIo_t* OpenDrive(const DriveInfo& info);
+// Opens a drive or image with libcdio; empty when it cannot be opened.
+CdioHandle OpenDrive(const DriveInfo& info);
 
 }  // namespace qm::audio

@@ -1,4 +1,4 @@
-// Reads raw CD-DA sectors (2352 bytes, 16-bit little-endian stereo) of one track.
+// Reads raw CD-DA sectors (2352 bytes, 16-bit little-endian stereo) of a disc.
 // CUE sheets and TOC files are read by the image reader of platform/audio/image/,
 // other disc images (Nero) through libcdio; physical drives through libcdio-paranoia,
 // which verifies and corrects what the drive returns, retrying a sector a bounded
@@ -7,18 +7,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/DriveTable.h"
 
 namespace qm::audio {
 
+// What became of the sectors of one read.
+struct SectorReadReport {
+  std::vector<int32_t> lost;  // the sectors that could not be read, in ascending order
+  uint32_t retried = 0;       // sectors read whole only after a read error
+};
+
 class SectorReader {
  public:
   virtual ~SectorReader() = default;
-  // Reads `count` sectors from `lsn` on, in ascending order of calls. Returns how many
-  // were read before the first one that could not be (`count` when all were); the
-  // reader then stands after that unreadable sector.
-  virtual uint32_t Read(int32_t lsn, uint32_t count, uint8_t* out) = 0;
+  // Reads `count` sectors from `lsn` on into `out`, every one of them: a sector that
+  // cannot be read is delivered as silence and reported lost. Reads in ascending order
+  // are the fast path.
+  virtual SectorReadReport Read(int32_t lsn, uint32_t count, uint8_t* out) = 0;
 };
 
 // nullptr when the drive or image cannot be opened.

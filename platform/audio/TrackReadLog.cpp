@@ -1,5 +1,7 @@
 #include "platform/audio/TrackReadLog.h"
 
+#include <algorithm>
+
 namespace qm::audio {
 
 TrackReadLog& TrackReadLog::Instance() {
@@ -7,19 +9,26 @@ TrackReadLog& TrackReadLog::Instance() {
   return log;
 }
 
-void TrackReadLog::Start(uint32_t drive, uint32_t track) {
+void TrackReadLog::Start(uint32_t drive, uint32_t track, uint32_t track_start) {
   std::lock_guard lock(mutex_);
   records_[{drive, track}] = Record{};
+  records_[{drive, track}].damage.track_start = track_start;
 }
 
-void TrackReadLog::RecordDamage(uint32_t drive, uint32_t track, uint32_t sector) {
+void TrackReadLog::RecordDamage(uint32_t drive, uint32_t track, uint32_t first, uint32_t count) {
   std::lock_guard lock(mutex_);
-  auto& ranges = records_[{drive, track}].damage;
-  if (!ranges.empty() && ranges.back().first + ranges.back().count == sector) {
-    ++ranges.back().count;
+  auto& ranges = records_[{drive, track}].damage.ranges;
+  if (!ranges.empty() && ranges.back().first + ranges.back().count >= first) {
+    auto& last = ranges.back();
+    last.count = std::max(last.first + last.count, first + count) - last.first;
   } else {
-    ranges.push_back({sector, 1});
+    ranges.push_back({first, count});
   }
+}
+
+void TrackReadLog::RecordRetried(uint32_t drive, uint32_t track, uint32_t sectors) {
+  std::lock_guard lock(mutex_);
+  records_[{drive, track}].damage.retried += sectors;
 }
 
 void TrackReadLog::RecordChecksums(uint32_t drive, uint32_t track, platform::TrackChecksums sums) {
@@ -27,10 +36,10 @@ void TrackReadLog::RecordChecksums(uint32_t drive, uint32_t track, platform::Tra
   records_[{drive, track}].checksums = sums;
 }
 
-std::vector<platform::DamagedRange> TrackReadLog::Damage(uint32_t drive, uint32_t track) {
+platform::TrackDamage TrackReadLog::Damage(uint32_t drive, uint32_t track) {
   std::lock_guard lock(mutex_);
   const auto found = records_.find({drive, track});
-  return found != records_.end() ? found->second.damage : std::vector<platform::DamagedRange>();
+  return found != records_.end() ? found->second.damage : platform::TrackDamage();
 }
 
 std::optional<platform::TrackChecksums> TrackReadLog::Checksums(uint32_t drive, uint32_t track) {
@@ -43,7 +52,7 @@ std::optional<platform::TrackChecksums> TrackReadLog::Checksums(uint32_t drive, 
 
 namespace qm::platform {
 
-std::vector<DamagedRange> SecteursIllisibles(uint32_t drive, uint32_t track) {
+TrackDamage SecteursIllisibles(uint32_t drive, uint32_t track) {
   return audio::TrackReadLog::Instance().Damage(drive, track);
 }
 

@@ -20,14 +20,15 @@ class TrackReadLog {
  public:
   static TrackReadLog& Instance();
 
-  // A new stream of the track: its record starts afresh.
-  void Start(uint32_t drive, uint32_t track);
-  // One more unreadable sector, `sector` counted from the track's start; joined to the
-  // range before it when they touch.
-  void RecordDamage(uint32_t drive, uint32_t track, uint32_t sector);
+  // A new stream of the track (its first logical sector given): its record starts afresh.
+  void Start(uint32_t drive, uint32_t track, uint32_t track_start);
+  // Unreadable sectors [first, first + count), logical sectors of the disc, recorded in
+  // ascending order; joined to the range before them when they touch or overlap it.
+  void RecordDamage(uint32_t drive, uint32_t track, uint32_t first, uint32_t count);
+  void RecordRetried(uint32_t drive, uint32_t track, uint32_t sectors);
   void RecordChecksums(uint32_t drive, uint32_t track, platform::TrackChecksums sums);
 
-  std::vector<platform::DamagedRange> Damage(uint32_t drive, uint32_t track);
+  platform::TrackDamage Damage(uint32_t drive, uint32_t track);
   std::optional<platform::TrackChecksums> Checksums(uint32_t drive, uint32_t track);
 
   int retries() const { return retries_; }
@@ -41,7 +42,7 @@ class TrackReadLog {
 
  private:
   struct Record {
-    std::vector<platform::DamagedRange> damage;
+    platform::TrackDamage damage;
     std::optional<platform::TrackChecksums> checksums;
   };
 

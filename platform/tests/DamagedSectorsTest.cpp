@@ -1,6 +1,7 @@
 // A damaged disc keeps every track at its exact length: the sectors that cannot be read
 // come out as silence, the rest as the disc holds it, and the damage is recorded per
-// track. Damage is simulated on disc images with QM_CD_UNREADABLE.
+// track as logical sectors of the disc. Damage is simulated on disc images with
+// QM_CD_UNREADABLE.
 #include <gtest/gtest.h>
 
 #include "platform/ReadDamage.h"
@@ -67,7 +68,11 @@ TEST_F(DamagedSectorsTest, UnreadableSectorsBecomeSilenceAndTracksKeepTheirLengt
       const std::string audio = Track(track);
       EXPECT_EQ(audio.size(), size_t{kTrackSectors[track]} * test::kSectorBytes) << track;
       EXPECT_TRUE(audio == Expected(track, c.damage[track])) << "track " << track;
-      EXPECT_EQ(platform::SecteursIllisibles(disc_->drive(), track), c.damage[track]) << track;
+      std::vector<DamagedRange> on_disc = c.damage[track];
+      for (DamagedRange& r : on_disc) r.first += kTrackStart[track];
+      const platform::TrackDamage recorded = platform::SecteursIllisibles(disc_->drive(), track);
+      EXPECT_EQ(recorded.ranges, on_disc) << track;
+      EXPECT_EQ(recorded.track_start, kTrackStart[track]);
     }
   }
 }
@@ -75,11 +80,11 @@ TEST_F(DamagedSectorsTest, UnreadableSectorsBecomeSilenceAndTracksKeepTheirLengt
 TEST_F(DamagedSectorsTest, ANewStreamOfATrackStartsItsRecordAfreshAndMalformedListsReadAll) {
   Insert("10-12");
   Track(0);
-  EXPECT_EQ(platform::SecteursIllisibles(disc_->drive(), 0).size(), 1u);
+  EXPECT_EQ(platform::SecteursIllisibles(disc_->drive(), 0).ranges.size(), 1u);
   for (const char* malformed : {"12-10", "a-b", "10-", "-3"}) {
     environment_.Set("QM_CD_UNREADABLE", disc_->cue().string() + "=" + malformed);
     EXPECT_TRUE(Track(0) == Expected(0, {})) << malformed;
-    EXPECT_TRUE(platform::SecteursIllisibles(disc_->drive(), 0).empty()) << malformed;
+    EXPECT_TRUE(platform::SecteursIllisibles(disc_->drive(), 0).ranges.empty()) << malformed;
   }
   // Another image's entry does not touch this one.
   environment_.Set("QM_CD_UNREADABLE", "/elsewhere/disc.cue=0-99");

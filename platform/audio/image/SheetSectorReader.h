@@ -1,5 +1,5 @@
 // The sector reader of a disc image described by a CUE sheet or a TOC file. The
-// sectors QM_CD_UNREADABLE lists for the image read as errors.
+// sectors QM_CD_UNREADABLE lists for the image read as lost.
 #pragma once
 
 #include <memory>

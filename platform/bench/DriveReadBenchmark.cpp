@@ -1,0 +1,136 @@
+// The physical-drive path against the image path, on the drive seam (run with
+// LD_PRELOAD=build-release/bin/libqm_drive_seam.so):
+// - reading a 74-minute disc (10 tracks) through track streams, once from a drive of
+//   the seam (libcdio-paranoia in its full mode) and once as a disc image: the counter
+//   "ratio" is paranoia time / image time for the same bytes;
+// - the cost of one sector that never reads, with 20 retries: a 60-second track read
+//   with that sector failing against the same track read whole ("extra_s"), and the
+//   read requests that failed for it ("failed_reads"): on a real drive each of them
+//   costs the drive's own time to give up on a sector.
+// The images are written into a temporary folder, removed at the end.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ReadDamage.h"
+#include "platform/audio.h"
+#include "tests/support/ImageDrive.h"
+#include "tests/support/SeamDisc.h"
+
+namespace {
+
+constexpr int kTracks = 10;
+constexpr int kSectorsPerTrack = 74 * 60 * 75 / kTracks;
+constexpr DWORD kBlock = 10240;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+uint64_t ReadTrack(DWORD drive, DWORD track) {
+  std::vector<char> buffer(kBlock);
+  uint64_t total = 0;
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
+  while (BASS_ChannelIsActive(stream)) {
+    const DWORD got = BASS_ChannelGetData(stream, buffer.data(), kBlock);
+    if (got != DWORD(-1)) total += got;
+  }
+  BASS_StreamFree(stream);
+  return total;
+}
+
+uint64_t ReadDisc(DWORD drive) {
+  uint64_t total = 0;
+  for (int track = 0; track < BASS_CD_GetTracks(drive); ++track) total += ReadTrack(drive, track);
+  return total;
+}
+
+// The seam's drive, then the same disc as an image drive.
+struct Drives {
+  DWORD seam = 0;
+  DWORD image = 0;
+};
+
+Drives Insert(const qm::test::SeamDisc& disc) {
+  setenv("QM_CD_IMAGES", disc.cue().c_str(), 1);
+  return {disc.drive(), qm::test::FirstImageDrive()};
+}
+
+void BM_ParanoiaVersusImage(benchmark::State& state) {
+  qm::test::TempDir dir;
+  std::string sectors;
+  for (int t = 0; t < kTracks; ++t) {
+    if (t > 0) sectors += ',';
+    sectors += std::to_string(kSectorsPerTrack);
+  }
+  const qm::test::SeamDisc disc(dir.path(), {"--sectors", sectors});
+  const Drives drives = Insert(disc);
+  BASS_Init(-1, 44100, 0, nullptr, nullptr);
+  ReadDisc(drives.image);  // warms the page cache for both
+  double imageTime = 0, paranoiaTime = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const uint64_t imageBytes = ReadDisc(drives.image);
+    imageTime += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    const uint64_t paranoiaBytes = ReadDisc(drives.seam);
+    const double elapsed = Seconds(start);
+    paranoiaTime += elapsed;
+    state.SetIterationTime(elapsed);
+    if (imageBytes != paranoiaBytes) state.SkipWithError("the two paths read different lengths");
+  }
+  state.counters["image_s"] = imageTime / static_cast<double>(state.iterations());
+  state.counters["paranoia_s"] = paranoiaTime / static_cast<double>(state.iterations());
+  state.counters["ratio"] = paranoiaTime / imageTime;
+  BASS_Free();
+}
+BENCHMARK(BM_ParanoiaVersusImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The seam's count of failed read requests.
+uint64_t FailedRequests() {
+  using Count = uint64_t();
+  auto* count = reinterpret_cast<Count*>(dlsym(RTLD_DEFAULT, "qm_drive_seam_failed_requests"));
+  return count != nullptr ? count() : 0;
+}
+
+void BM_OneUnreadableSector(benchmark::State& state) {
+  qm::test::TempDir dir;
+  qm::test::SeamDisc disc(dir.path(), {"--seconds", "60"});
+  qm::platform::SetReadRetries(20);
+  BASS_Init(-1, 44100, 0, nullptr, nullptr);
+  ReadTrack(disc.drive(), 0);  // warms the page cache
+  double wholeTime = 0, damagedTime = 0;
+  const uint64_t failedBefore = FailedRequests();
+  for (auto _ : state) {
+    disc.SetRules("");
+    auto start = std::chrono::steady_clock::now();
+    ReadTrack(disc.drive(), 0);
+    wholeTime += Seconds(start);
+    disc.SetRules("fail:2250");
+    start = std::chrono::steady_clock::now();
+    ReadTrack(disc.drive(), 0);
+    const double elapsed = Seconds(start);
+    damagedTime += elapsed;
+    state.SetIterationTime(elapsed);
+    if (qm::platform::SecteursIllisibles(disc.drive(), 0).ranges.size() != 1) {
+      state.SkipWithError("the sector was not recorded lost");
+    }
+  }
+  state.counters["whole_s"] = wholeTime / static_cast<double>(state.iterations());
+  state.counters["damaged_s"] = damagedTime / static_cast<double>(state.iterations());
+  state.counters["extra_s"] = (damagedTime - wholeTime) / static_cast<double>(state.iterations());
+  state.counters["failed_reads"] =
+      static_cast<double>(FailedRequests() - failedBefore) / static_cast<double>(state.iterations());
+  BASS_Free();
+}
+BENCHMARK(BM_OneUnreadableSector)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -457,9 +457,10 @@ TEST_F(SheetDriveTest, TracksAndDamagedSectorsAreNumberedAsOnTheDisc) {
   EXPECT_EQ(BASS_CD_GetTrackLength(drive, 0), 375 * kSector);
   const std::string silent(kSector, '\0');
   EXPECT_TRUE(Track(drive, 0) == silent + one.substr(kSector) + std::string(75 * kSector, '\0').replace(74 * kSector, kSector, silent));
-  EXPECT_EQ(platform::SecteursIllisibles(drive, 0), (std::vector<platform::DamagedRange>{{0, 1}, {374, 1}}));
+  EXPECT_EQ(platform::SecteursIllisibles(drive, 0),
+            (platform::TrackDamage{150, {{150, 1}, {524, 1}}, 0}));
   EXPECT_TRUE(Track(drive, 1) == silent + two.substr(kSector));
-  EXPECT_EQ(platform::SecteursIllisibles(drive, 1), (std::vector<platform::DamagedRange>{{0, 1}}));
+  EXPECT_EQ(platform::SecteursIllisibles(drive, 1), (platform::TrackDamage{525, {{525, 1}}, 0}));
 }
 
 // Images written by qm_discimage read exactly as libcdio's CUE driver read them:

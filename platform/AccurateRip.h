@@ -56,6 +56,9 @@ struct Relecture {
 std::optional<Relecture> RelirePiste(uint32_t drive, uint32_t track, int32_t offset,
                                      const std::function<bool()>& stop = {});
 
+// A physical drive (not a disc image): the one whose read offset and second reads count.
+bool LecteurPhysique(uint32_t drive);
+
 // The drive's read offset in samples: a track is read that many samples further on,
 // across track boundaries, with silence before the disc's start and after its end. It
 // applies to physical drives; disc images hold what was read already and are shifted

@@ -19,11 +19,11 @@ std::u16string Time(uint32_t sectors) {
 
 }  // namespace
 
-std::vector<PisteEndommagee> LireDegats(uint32_t drive, int track_count) {
+std::vector<PisteEndommagee> LireDegats(uint32_t drive, const std::vector<int>& numeros) {
   std::vector<PisteEndommagee> damaged;
-  for (int n = 1; n <= track_count; ++n) {
-    auto plages = platform::SecteursIllisibles(drive, static_cast<uint32_t>(n - 1));
-    if (!plages.empty()) damaged.push_back({n, std::move(plages)});
+  for (size_t i = 0; i < numeros.size(); ++i) {
+    auto plages = platform::SecteursIllisibles(drive, static_cast<uint32_t>(numeros[i] - 1));
+    if (!plages.empty()) damaged.push_back({static_cast<int>(i + 1), std::move(plages)});
   }
   return damaged;
 }

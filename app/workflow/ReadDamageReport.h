@@ -17,8 +17,9 @@ struct PisteEndommagee {
   std::vector<platform::DamagedRange> plages;
 };
 
-// The damaged tracks of the last rip of `track_count` tracks from `drive`.
-std::vector<PisteEndommagee> LireDegats(uint32_t drive, int track_count);
+// The damaged tracks of the last rip from `drive`, whose ripped tracks had the disc's
+// numbers `numeros` (from 1); each is numbered by its place among the ripped tracks.
+std::vector<PisteEndommagee> LireDegats(uint32_t drive, const std::vector<int>& numeros);
 
 // "00:01.20-00:01.35, 00:03.00-00:03.01": each range from its first damaged sector to
 // the end of its last one.

@@ -7,6 +7,7 @@
 
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
+#include "platform/audio.h"
 
 namespace qm::workflow {
 namespace {
@@ -77,6 +78,39 @@ void EcrireRapport(const WorkflowContext& ctx, const VerificationDemandee& deman
   out << report;
 }
 
+std::vector<accuraterip::V2Decales> RelireAuxDecalages(
+    const VerificationDemandee& demande, const std::vector<accuraterip::Pressing>& pressages,
+    const catalogue::CancelSignal& cancel) {
+  std::vector<accuraterip::V2Decales> v2(demande.sommes.size());
+  const auto stop = [&cancel] { return cancel.IsCancelled(); };
+  for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    if (!demande.sommes[i]) continue;
+    for (const int32_t offset :
+         accuraterip::DecalagesARelire(i, *demande.sommes[i], demande.disc, pressages)) {
+      const auto read = platform::RelirePiste(demande.drive, demande.pistes[i], offset, stop);
+      if (read) v2[i][offset] = read->v2;
+    }
+  }
+  return v2;
+}
+
+// The offsets at which each verified track matches a pressing that proves something.
+std::vector<std::set<int32_t>> Concordances(const VerificationDemandee& demande,
+                                            const ReponseBase& reponse) {
+  std::vector<std::set<int32_t>> offsets;
+  for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    if (!demande.sommes[i]) continue;
+    offsets.push_back(accuraterip::DecalagesConcordants(
+        i, *demande.sommes[i], demande.disc, *reponse.pressages,
+        i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales()));
+  }
+  return offsets;
+}
+
+std::string IdDisque(const platform::AccurateRipDiscId& disc) {
+  return Hex(disc.id1) + "-" + Hex(disc.id2) + "-" + Hex(disc.cddb);
+}
+
 }  // namespace
 
 std::optional<VerificationDemandee> PreparerVerification(const RipperState& state, int drive) {
@@ -89,10 +123,15 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
   const std::string base = IniFile::Load(demande.config_ini)
                                .ReadString("Param", "serveur_accuraterip", accuraterip::kDefaultServer);
   demande.adresse = accuraterip::AdresseEntree(base, *disc);
-  for (size_t i = 0; i < state.album_en_cours.liste_fichier_pistes.size() && i < disc->audio_tracks;
-       ++i) {
-    demande.sommes.push_back(
-        platform::ChecksumsPiste(static_cast<uint32_t>(drive), static_cast<uint32_t>(i)));
+  demande.drive = static_cast<uint32_t>(drive);
+  demande.lecteur_physique = platform::LecteurPhysique(demande.drive);
+  BASS_CD_INFO info{};
+  if (BASS_CD_GetInfo(demande.drive, &info)) demande.lecteur = {info.vendor, info.product};
+  demande.decalage_lecture = IniFile::Load(demande.config_ini).ReadInteger("Param", "decalage_lecture", 0);
+  const std::vector<uint32_t> audio = platform::PistesAudio(demande.drive);
+  for (size_t i = 0; i < state.album_en_cours.liste_fichier_pistes.size() && i < audio.size(); ++i) {
+    demande.pistes.push_back(audio[i]);
+    demande.sommes.push_back(platform::ChecksumsPiste(demande.drive, audio[i]));
   }
   return demande;
 }
@@ -101,14 +140,16 @@ ReponseBase InterrogerBase(const VerificationDemandee& demande,
                            const catalogue::CancelSignal& cancel) {
   const catalogue::HttpReply reply =
       catalogue::GetOnce(demande.adresse, demande.config_ini, accuraterip::kMaxEntryBytes, cancel);
-  if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}};
-  if (reply.status == 404) return {EtatBase::kAbsente, {}};
+  if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}, {}};
+  if (reply.status == 404) return {EtatBase::kAbsente, {}, {}};
   if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
-    return {EtatBase::kInjoignable, {}};
+    return {EtatBase::kInjoignable, {}, {}};
   }
   auto pressages = accuraterip::LirePressages(reply.body);
-  if (!pressages) return {EtatBase::kIllisible, {}};
-  return {EtatBase::kTrouvee, std::move(pressages)};
+  if (!pressages) return {EtatBase::kIllisible, {}, {}};
+  ReponseBase reponse{EtatBase::kTrouvee, std::move(pressages), {}};
+  reponse.v2_decales = RelireAuxDecalages(demande, *reponse.pressages, cancel);
+  return reponse;
 }
 
 void AnnoncerVerification(const WorkflowContext& ctx, const VerificationDemandee& demande) {
@@ -123,24 +164,32 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
   std::vector<std::u16string> texts;
   size_t exact = 0;
   for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    std::u16string explication;
     if (sans_verdict) {
       texts.push_back(*sans_verdict);
     } else {
-      const Verdict verdict =
-          accuraterip::VerdictPiste(i, demande.sommes[i], demande.disc, reponse.pressages);
+      const Verdict verdict = accuraterip::VerdictPiste(
+          i, demande.sommes[i], demande.disc, reponse.pressages,
+          i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales());
       exact += verdict.accord == Accord::kExacte;
       texts.push_back(verdict.Texte());
+      explication = verdict.Explication();
     }
     if (reponse.etat == EtatBase::kTrouvee) {
       ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +
                            text::DecodeUsAscii(std::to_string(i + 1)) + u" : " + texts.back());
     }
-    ctx.view.SetVerdictPiste(static_cast<int>(i + 1), texts.back());
+    ctx.view.SetVerdictPiste(static_cast<int>(i + 1), texts.back(), explication);
   }
   const std::u16string resume = Resume(sans_verdict, reponse.etat, exact, texts.size());
   if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
   ctx.view.SetStatusText(resume);
   EcrireRapport(ctx, demande, texts);
+  if (reponse.etat == EtatBase::kTrouvee && demande.lecteur_physique) {
+    ApprendreDecalage(ctx.view, ctx.dialogs, demande.config_ini, demande.lecteur, IdDisque(demande.disc),
+                      DecalagesDuDisque(Concordances(demande, reponse), demande.decalage_lecture),
+                      demande.decalage_lecture);
+  }
 }
 
 }  // namespace qm::workflow

@@ -59,17 +59,28 @@ class RipperObject {
   RipperState& state_;
 };
 
+// The engine takes one file name per track of the disc, and skips data tracks; only
+// audio tracks are listed for the grid and the send, a data track named once in the log.
 void AddTracks(const WorkflowContext& ctx) {
-  auto& files = ctx.state.album_en_cours.liste_fichier_pistes;
+  cddb::Album& album = ctx.state.album_en_cours;
   DiscGrabDefs::DiscGrab_ClearTracks(ctx.state.handle_ripper);
-  files.clear();
+  album.liste_fichier_pistes.clear();
+  album.numeros_pistes.clear();
   const int drive = ctx.view.SelectedDrive();
   const int32_t count = drive >= 0 ? BASS_CD_GetTracks(static_cast<DWORD>(drive)) : -1;
+  const std::vector<uint32_t> audio =
+      drive >= 0 ? platform::PistesAudio(static_cast<uint32_t>(drive)) : std::vector<uint32_t>();
   for (int n = 1; n <= count; ++n) {
     const std::u16string path = CheminPiste(ctx.state.chem_temporaire, n);
     DiscGrabDefs::DiscGrab_AddTracks(ctx.state.handle_ripper, path.c_str());
+    if (std::find(audio.begin(), audio.end(), static_cast<uint32_t>(n - 1)) == audio.end()) {
+      ctx.view.ajouter_log(u"Piste " + text::DecodeUsAscii(std::to_string(n)) +
+                           u" : piste de données, non extraite");
+      continue;
+    }
     ctx.view.ajouter_log(path);
-    files.push_back(path);
+    album.liste_fichier_pistes.push_back(path);
+    album.numeros_pistes.push_back(n);
   }
 }
 
@@ -141,7 +152,7 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   platform::SetReadOffset(config.ReadInteger("Param", "decalage_lecture", 0));
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
-                                    static_cast<int>(s.album_en_cours.liste_fichier_pistes.size()));
+                                    s.album_en_cours.numeros_pistes);
   EndRip(ctx);
 }
 

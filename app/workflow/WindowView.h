@@ -43,8 +43,10 @@ class WindowView : public catalogue::Journal,
   virtual std::u16string GridTitle(int row) const = 0;
   // Marks a row whose track was read with damage; `detail` says where.
   virtual void MarquerPisteEndommagee(int row, const std::u16string& detail) = 0;
-  // The third column: the track's AccurateRip verdict.
-  virtual void SetVerdictPiste(int row, const std::u16string& verdict) = 0;
+  // The third column: the track's AccurateRip verdict, and why when it needs saying
+  // (its tooltip; empty: none).
+  virtual void SetVerdictPiste(int row, const std::u16string& verdict,
+                               const std::u16string& explication) = 0;
 
   // The step buttons (the rip button is SetRipButtonEnabled) and the overlay panels.
   virtual void SetSendButtonEnabled(bool enabled) = 0;

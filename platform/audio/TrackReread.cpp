@@ -1,12 +1,17 @@
 // A second read of an audio track, outside any rip: to check a track the database
 // cannot vouch for, and to compute the v2 checksum at an offset where a pressing was
-// found. The stream it reads records nothing.
+// found. The stream it reads records nothing. Also whether a drive is a physical one.
 #include "platform/AccurateRip.h"
 #include "platform/audio/CdStream.h"
 #include "platform/audio/DriveTable.h"
 #include "platform/audio/TrackReadLog.h"
 
 namespace qm::platform {
+
+bool LecteurPhysique(uint32_t drive) {
+  audio::DriveInfo info;
+  return audio::DriveTable::Instance().Find(drive, info) && !info.IsImage();
+}
 
 std::optional<Relecture> RelirePiste(uint32_t drive, uint32_t track, int32_t offset,
                                      const std::function<bool()>& stop) {

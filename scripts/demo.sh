@@ -75,9 +75,6 @@ printf 'url_recherche_image=%s/images?q=\r\n' "$base" >>"$demo/home/config.ini"
 printf 'serveur_musicbrainz_ws=%s\r\nserveur_pochettes=%s\r\n' "$base" "$base" >>"$demo/home/config.ini"
 
 export QM_RIPPER_HOME="$demo/home" QM_CD_IMAGES="$demo/disc.cue:$demo/disc2.cue"
-# Chromium's sandbox, under the cover search page, cannot run as root: the demo, often
-# run as root on a fresh machine, turns it off for itself.
-if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 echo "demo: disc $identification"
 echo "demo: second disc, known to MusicBrainz only: $mb_id"
 echo "demo: reference server $base (back office: $base/quavermill_backoffice/audio_edit_album.php)"

@@ -20,6 +20,8 @@ packages=(
   librsvg2-bin desktop-file-utils appstream
   # real mouse input under Xvfb, to drag a picture out of the cover search page
   xdotool
+  # the Debian package's checks: lintian, and man to render the manual page
+  lintian man-db
 )
 
 missing=()

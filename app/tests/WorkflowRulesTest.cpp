@@ -13,8 +13,10 @@
 #include "app/workflow/InstanceLock.h"
 #include "app/workflow/ProgramFolder.h"
 #include "app/workflow/ReadDamageReport.h"
+#include "app/workflow/Startup.h"
 #include "app/workflow/TempFolder.h"
 #include "app/workflow/TrackGrid.h"
+#include "common/TextCodec.h"
 #include "tests/support/TestSupport.h"
 
 namespace qm::workflow {
@@ -203,6 +205,32 @@ TEST(ProgramFolderRules, AnInstalledProgramKeepsItsFilesInTheUsersConfigAndCache
     EXPECT_EQ(folders.configuration, c.configuration);
     EXPECT_EQ(folders.travail, c.travail);
   }
+}
+
+// An installed program's first start without config.ini names the file expected and the
+// commented example installed with the documentation; a build tree has no example.
+TEST(ProgramFolderRules, TheMissingAddressMessageNamesTheExampleConfigWhenOneIsInstalled) {
+  test::TempDir root;
+  const std::filesystem::path program = root / "usr" / "lib" / "arch" / "quavermill-ripper";
+  std::filesystem::create_directories(program);
+  EXPECT_EQ(CheminExempleConfig(program), std::filesystem::path());
+
+  const std::filesystem::path example =
+      (program / QM_DOC_FROM_PROGRAM / "config.ini.example").lexically_normal();
+  ASSERT_EQ(example, root / "usr" / "share" / "doc" / "quavermill-ripper" / "config.ini.example");
+  std::filesystem::create_directories(example.parent_path());
+  test::WriteFile(example, "[Param]\n");
+  EXPECT_EQ(CheminExempleConfig(program), example);
+
+  RipperState state;
+  state.dossier_programme = "/home/op/.cache/quavermill-ripper";
+  state.dossier_config = "/home/op/.config/quavermill-ripper";
+  EXPECT_EQ(MessageAdresseManquante(state, CheminExempleConfig(program)),
+            std::u16string(kNoServerAddressMessage) +
+                u"\r\nFichier attendu : /home/op/.config/quavermill-ripper/config.ini"
+                u"\r\nExemple commenté : " + text::DecodeUtf8(example.string()));
+  state.dossier_config = state.dossier_programme;  // a build tree: the message alone
+  EXPECT_EQ(MessageAdresseManquante(state, example), kNoServerAddressMessage);
 }
 
 TEST(DiagnosticsRules, ThePasswordIgnoresTheCaseOfLettersAToZOnly) {

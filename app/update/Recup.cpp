@@ -77,6 +77,8 @@ bool TRecup::RecupNewVersionOrNot(const std::string& chemin, const std::string& 
 int32_t TRecup::Download_fichier_vers_temp(const std::string& chemin,
                                            const std::string& adresse_serveur) {
   const std::string nom = renvoi_fichier(chemin);
+  // Without a folder the archive would land in the working folder: nothing is fetched.
+  if (renvoi_dossier_temp().empty()) return 0;
   const std::string local = renvoi_dossier_temp() + nom;
   std::error_code ignored;
   if (!nom.empty()) std::filesystem::remove(local, ignored);
@@ -101,6 +103,7 @@ int32_t TRecup::Download_fichier_vers_temp(const std::string& chemin,
 }
 
 int32_t TRecup::Dezippe(const std::string& fichier) {
+  if (renvoi_dossier_temp().empty()) return 1;
   try {
     ExtractFlat(renvoi_dossier_temp() + fichier, renvoi_dossier_temp());
     return 0;
@@ -110,6 +113,7 @@ int32_t TRecup::Dezippe(const std::string& fichier) {
 }
 
 bool TRecup::RecupInfo() {
+  if (renvoi_dossier_temp().empty()) return false;
   const std::string list = renvoi_dossier_temp() + nom_code_application + "action.lst";
   // A folder of that name opens as a stream that reads nothing: it is no list file.
   std::error_code ignored;
@@ -145,22 +149,21 @@ std::string TRecup::renvoi_fichier(const std::string& s) {
   return slash == std::string::npos ? "" : s.substr(slash + 1);
 }
 
-std::string TRecup::renvoi_dossier_temp() {
-  std::error_code ec;
-  std::string folder = std::filesystem::temp_directory_path(ec).string();
-  if (ec || folder.empty()) return "";
-  if (folder.back() != '/') folder += '/';
+std::string TRecup::renvoi_dossier_temp() const {
+  std::string folder = dossier_temp_.string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
 
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
                           const std::string& dossier) {
-  TRecup recup;
-  const bool newer =
-      recup.RecupNewVersionOrNot("http://" + adresse + "/up_qm/ripper/", code_application, adresse,
-                                 version, "", "", "", "", false);
   std::error_code ignored;
-  return newer && std::filesystem::is_regular_file(dossier + kUpdaterName, ignored);
+  if (!std::filesystem::is_regular_file(dossier + kUpdaterName, ignored)) return false;
+  const std::filesystem::path temp = dossier + "Temp";
+  std::filesystem::create_directories(temp, ignored);
+  TRecup recup(temp);
+  return recup.RecupNewVersionOrNot("http://" + adresse + "/up_qm/ripper/", code_application,
+                                    adresse, version, "", "", "", "", false);
 }
 
 }  // namespace qm::update

@@ -1,7 +1,8 @@
 // The self-update check: `TRecup` downloads the update archive (code + "action.zip")
-// from the catalogue server's update folder into the system's temporary folder,
+// from the catalogue server's update folder into the program's own temporary folder,
 // extracts it there, and compares the version on the first line of the list file
-// (code + "action.lst") with the running version.
+// (code + "action.lst") with the running version. The folder is the program's, not one
+// that every user of the machine shares, so that no user reads another's list file.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ class VersionError : public std::runtime_error {
 
 class TRecup {
  public:
+  // `dossier_temp`: the folder the archive is downloaded to and extracted into.
+  explicit TRecup(std::filesystem::path dossier_temp) : dossier_temp_(std::move(dossier_temp)) {}
+
   // True when the offered version is newer than `numversion`. The proxy is used only
   // when `proxyenable` is set.
   bool RecupNewVersionOrNot(const std::string& chemin, const std::string& nomcode,
@@ -47,8 +51,8 @@ class TRecup {
   // The part of a URL after its last "/".
   static std::string renvoi_fichier(const std::string& s);
 
-  // The system's temporary folder with its trailing separator.
-  static std::string renvoi_dossier_temp();
+  // The temporary folder with its trailing separator; empty when none was given.
+  std::string renvoi_dossier_temp() const;
 
   bool arret = false;                       // stop flag; nothing sets it during a check
   std::string nom_code_application;         // archive: code + "action.zip"
@@ -57,11 +61,17 @@ class TRecup {
   std::string portdonne;
   std::string proxylogdonne;   // kept, not used by the download
   std::string proxypassdonne;  // kept, not used by the download
+
+ private:
+  std::filesystem::path dossier_temp_;
 };
 
-// True when the server at `adresse` (the catalogue address without its "http://")
-// offers a version newer than `version` and the update program is in `dossier`
-// (the program folder, with its trailing separator). Throws VersionError.
+// True when the update program is in `dossier` (the program folder, with its trailing
+// separator) and the server at `adresse` (the catalogue address without its scheme)
+// offers a version newer than `version`. Without an update program (an installed
+// program, updated by the package manager) nothing is asked and nothing is written.
+// The archive goes into the program's temporary folder, `dossier` + "Temp/".
+// Throws VersionError.
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
                           const std::string& dossier);
 

@@ -17,7 +17,6 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& on_sho
     // The cover search page (Qt WebEngine) shares its OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf16(workflow::kProgramCaption));
     QtDialogs dialogs;
     const std::filesystem::path executable = workflow::CheminExecutable();
     TForm1 window(dialogs, workflow::DossiersDuProgramme(executable.parent_path()), executable);

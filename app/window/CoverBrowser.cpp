@@ -1,6 +1,9 @@
 #include "app/window/CoverBrowser.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "app/workflow/ProgramFolder.h"
 
@@ -23,6 +26,12 @@ CreateCoverBrowserFn LoadModule() {
 }
 
 }  // namespace
+
+bool SansBacASablePourRoot() {
+  if (geteuid() != 0) return false;
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  return true;
+}
 
 std::unique_ptr<CoverBrowser> CreerNavigateur(QWidget* parent) {
   const CreateCoverBrowserFn create = LoadModule();

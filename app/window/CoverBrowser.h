@@ -23,6 +23,13 @@ class CoverBrowser {
 // The browser, made as a child of `parent`; nullptr when the module cannot be loaded.
 std::unique_ptr<CoverBrowser> CreerNavigateur(QWidget* parent);
 
+// Chromium's sandbox refuses to run for root and would end the whole program: as root the
+// web view is made without it (true, and the caller logs kSandboxOffLog); for any other
+// user it stays on (false). Called before the first web view is made.
+bool SansBacASablePourRoot();
+inline constexpr char16_t kSandboxOffLog[] =
+    u"Recherche de jaquette : le bac à sable du navigateur est désactivé, le programme tourne en tant que root.";
+
 // The module's one export, by this name.
 using CreateCoverBrowserFn = CoverBrowser* (*)(QWidget* parent);
 inline constexpr char kCreateCoverBrowser[] = "qm_create_cover_browser";

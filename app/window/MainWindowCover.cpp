@@ -80,6 +80,7 @@ void TForm1::traiter_depot_image(const DepotImage& depot) {
 
 CoverBrowser* TForm1::Navigateur() {
   if (WebBrowser1) return WebBrowser1.get();
+  if (SansBacASablePourRoot()) ajouter_log(kSandboxOffLog);
   WebBrowser1 = CreerNavigateur(TabSheet2);
   if (!WebBrowser1) throw std::runtime_error("Le navigateur de recherche de jaquette n'a pas pu être chargé.");
   QWidget* placeholder = TabSheet2->findChild<QWidget*>(QStringLiteral("WebBrowser1"));

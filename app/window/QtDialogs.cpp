@@ -6,19 +6,27 @@
 #include <QMessageBox>
 
 #include "app/window/QtText.h"
+#include "app/workflow/Startup.h"
 
 namespace qm::window {
+namespace {
+
+// The dialogs' title. The application has no display name: the window system would
+// append it to every window title, and the main window's caption already holds it.
+QString Caption() { return QString::fromUtf16(workflow::kProgramCaption); }
+
+}  // namespace
 
 void QtDialogs::ShowMessage(const std::u16string& text) {
-  QMessageBox::information(owner_, QApplication::applicationDisplayName(), ToQString(text));
+  QMessageBox::information(owner_, Caption(), ToQString(text));
 }
 
 void QtDialogs::ShowError(const std::u16string& text) {
-  QMessageBox::critical(owner_, QApplication::applicationDisplayName(), ToQString(text));
+  QMessageBox::critical(owner_, Caption(), ToQString(text));
 }
 
 bool QtDialogs::Confirm(const std::u16string& text) {
-  return QMessageBox::question(owner_, QApplication::applicationDisplayName(), ToQString(text),
+  return QMessageBox::question(owner_, Caption(), ToQString(text),
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }

@@ -60,6 +60,13 @@ DossiersProgramme DossiersDuProgramme(const std::filesystem::path& executable_fo
                            XdgFolder("XDG_CACHE_HOME", ".cache") / kApplicationFolder);
 }
 
+std::filesystem::path CheminExempleConfig(const std::filesystem::path& executable_folder) {
+  const std::filesystem::path example =
+      (executable_folder / QM_DOC_FROM_PROGRAM / "config.ini.example").lexically_normal();
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(example, ignored) ? example : std::filesystem::path();
+}
+
 std::string AvecSeparateurFinal(const std::filesystem::path& folder) {
   std::string text = folder.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();

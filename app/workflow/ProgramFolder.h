@@ -33,6 +33,11 @@ struct DossiersProgramme {
 // ~/.config and ~/.cache; a relative value is ignored, as the convention says).
 DossiersProgramme DossiersDuProgramme(const std::filesystem::path& executable_folder);
 
+// The commented example config.ini that the package installs with the program's
+// documents (share/doc/quavermill-ripper, found from the installed program's folder
+// `executable_folder`); empty when there is none, as in a build tree.
+std::filesystem::path CheminExempleConfig(const std::filesystem::path& executable_folder);
+
 // The folder as text with exactly one trailing "/", as the instance name and the
 // update check want it.
 std::string AvecSeparateurFinal(const std::filesystem::path& folder);

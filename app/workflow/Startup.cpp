@@ -40,10 +40,13 @@ bool LancerMiseAJour(const std::filesystem::path& updater, const std::string& ve
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::u16string MessageAdresseManquante(const RipperState& state) {
+std::u16string MessageAdresseManquante(const RipperState& state,
+                                       const std::filesystem::path& exemple) {
   if (state.dossier_config == state.dossier_programme) return kNoServerAddressMessage;
-  return std::u16string(kNoServerAddressMessage) + u"\r\n" + kExpectedConfigHeading +
-         text::DecodeUtf8(state.ConfigIni().string());
+  std::u16string message = std::u16string(kNoServerAddressMessage) + u"\r\n" +
+                           kExpectedConfigHeading + text::DecodeUtf8(state.ConfigIni().string());
+  if (!exemple.empty()) message += u"\r\n" + std::u16string(kConfigExampleHeading) + text::DecodeUtf8(exemple.string());
+  return message;
 }
 
 Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
@@ -51,7 +54,8 @@ Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
   if (lock.instance_deja_lancee()) return Activation::kEnd;
   Activation result = Activation::kContinue;
   if (ctx.state.var_url_serveur.empty()) {
-    ctx.dialogs.ShowMessage(MessageAdresseManquante(ctx.state));
+    ctx.dialogs.ShowMessage(
+        MessageAdresseManquante(ctx.state, CheminExempleConfig(executable.parent_path())));
     result = Activation::kEnd;
   }
   ctx.state.num_version_actuel = lire_version_fichier(executable);

@@ -17,10 +17,13 @@ inline constexpr char16_t kNoServerAddressMessage[] =
     u"Erreur l'adresse du serveur n'a pas été saisie dans le fichier config.ini.";
 
 inline constexpr char16_t kExpectedConfigHeading[] = u"Fichier attendu : ";
+inline constexpr char16_t kConfigExampleHeading[] = u"Exemple commenté : ";
 
 // kNoServerAddressMessage; when config.ini is not kept in the program folder (an
-// installed program), followed by a line that says where it is expected.
-std::u16string MessageAdresseManquante(const RipperState& state);
+// installed program), followed by a line that says where it is expected, and by one
+// that names the commented example config.ini when `exemple` is not empty.
+std::u16string MessageAdresseManquante(const RipperState& state,
+                                       const std::filesystem::path& exemple);
 
 // adresse_serveur_qm of section "Param" of config.ini; empty when missing.
 std::string lire_config(const std::filesystem::path& config_ini);

@@ -84,10 +84,7 @@ TEST(ExtractedName, DropsFolderNamesAndRefusesEmptyOrDotNames) {
 // The temporary folder is root/a/b, so that whatever lands above it stays in root.
 class UpdateFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(temp_);
-    environment_.Set("TMPDIR", temp_.string());
-  }
+  void SetUp() override { std::filesystem::create_directories(temp_); }
   std::filesystem::path Temp(const std::string& name) const { return temp_ / name; }
 
   // Every file and link under root that is not directly in the temporary folder.
@@ -102,11 +99,12 @@ class UpdateFolderTest : public ::testing::Test {
 
   test::TempDir root_;
   const std::filesystem::path temp_ = root_ / "a" / "b";
-  test::ScopedEnvironment environment_;
+  TRecup recup{temp_};
 };
 
 TEST_F(UpdateFolderTest, TemporaryFolderEndsWithASeparator) {
-  EXPECT_EQ(TRecup::renvoi_dossier_temp(), temp_.string() + "/");
+  EXPECT_EQ(recup.renvoi_dossier_temp(), temp_.string() + "/");
+  EXPECT_EQ(TRecup(temp_.string() + "/").renvoi_dossier_temp(), temp_.string() + "/");
 }
 
 TEST_F(UpdateFolderTest, ExtractionWritesOnlyInsideTheFolderWhateverTheNames) {
@@ -125,7 +123,6 @@ TEST_F(UpdateFolderTest, ExtractionWritesOnlyInsideTheFolderWhateverTheNames) {
                                  {"linked", "new"},
                                  {"../../outside", "o"},
                                  {"sub/../../../up", "u"}});
-  TRecup recup;
   EXPECT_EQ(recup.Dezippe("a.zip"), 0);
   EXPECT_EQ(test::ReadFile(Temp("ripperaction.lst")), "4.0.0.6\r\n");
   EXPECT_EQ(test::ReadFile(Temp("escape")), "e");
@@ -144,13 +141,11 @@ TEST_F(UpdateFolderTest, ExtractionWritesOnlyInsideTheFolderWhateverTheNames) {
 
 TEST_F(UpdateFolderTest, NotAZipOrMissingArchiveFails) {
   test::WriteFile(Temp("bad.zip"), "<html>404</html>");
-  TRecup recup;
   EXPECT_EQ(recup.Dezippe("bad.zip"), 1);
   EXPECT_EQ(recup.Dezippe("none.zip"), 1);
 }
 
 TEST_F(UpdateFolderTest, RecupInfoReadsTheFirstLineOfTheListFile) {
-  TRecup recup;
   recup.nom_code_application = "ripper";
   recup.numero_de_version_de_lappli = "4.0.0.5";
   EXPECT_FALSE(recup.RecupInfo());  // no list file

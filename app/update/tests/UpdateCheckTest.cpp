@@ -15,7 +15,7 @@ namespace {
 class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    environment_.Set("TMPDIR", temp_.path().string());
+    environment_.Set("TMPDIR", system_temp_.path().string());
     test::WriteFile(program_ / kUpdaterName, "#!/bin/sh\n");
   }
 
@@ -28,9 +28,10 @@ class UpdateCheckTest : public ::testing::Test {
                                 program_.path().string() + "/");
   }
 
-  test::TempDir temp_;
+  test::TempDir system_temp_;  // shared by every user: the check never writes there
   test::TempDir updates_;
   test::TempDir program_;
+  const std::filesystem::path temp_ = program_ / "Temp";  // the program's own
   test::RefServer server_{{.updates_dir = updates_.path()}};
   test::ScopedEnvironment environment_;
 };
@@ -46,8 +47,19 @@ TEST_F(UpdateCheckTest, NewerVersionWithTheUpdaterPresent) {
   EXPECT_EQ(test::ReadFile(temp_ / "Qm_ripper"), "new program");
   EXPECT_FALSE(std::filesystem::exists(temp_ / "ripperaction.zip"));
 
+  EXPECT_TRUE(std::filesystem::is_empty(system_temp_.path()));
+}
+
+// An installed program has no update program: it asks nothing and writes nothing, even
+// when the server offers a newer version and an old list file would say so.
+TEST_F(UpdateCheckTest, WithoutTheUpdaterNothingIsAskedOrWritten) {
+  Offer("4.0.0.6");
   std::filesystem::remove(program_ / kUpdaterName);
+  test::WriteFile(system_temp_ / "ripperaction.lst", "4.0.0.7\r\n");
   EXPECT_FALSE(Check("4.0.0.5"));
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(program_.path()));
+  EXPECT_EQ(test::ReadFile(system_temp_ / "ripperaction.lst"), "4.0.0.7\r\n");
 }
 
 TEST_F(UpdateCheckTest, OfferedVersionAgainstTheRunningOne) {
@@ -82,7 +94,7 @@ TEST_F(UpdateCheckTest, ReplyThatIsNotAZipIsDeletedAndGivesNoUpdate) {
   test::WriteFile(updates_ / "ripperaction.zip", "<html>maintenance</html>");
   EXPECT_FALSE(Check("4.0.0.5"));
   EXPECT_FALSE(std::filesystem::exists(temp_ / "ripperaction.zip"));
-  TRecup recup;
+  TRecup recup(temp_);
   EXPECT_EQ(recup.Download_fichier_vers_temp("<adresse_serveur>/up_qm/ripper/ripperaction.zip",
                                              "127.0.0.1:" + std::to_string(server_.port())),
             1);
@@ -95,7 +107,7 @@ TEST_F(UpdateCheckTest, ArchivePastTheSizeBoundIsRefusedWhole) {
   test::WriteZipWithZeros(updates_ / "ripperaction.zip", "ripperaction.lst", "4.0.0.6\r\n",
                           kMaxExtractedBytes);
   EXPECT_FALSE(Check("4.0.0.5"));
-  EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(temp_));
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].status, 200);

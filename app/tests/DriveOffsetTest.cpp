@@ -50,9 +50,11 @@ uint32_t Whipper(const std::filesystem::path& dir, const std::string& audio, int
   return static_cast<uint32_t>(std::stoul(r.out, nullptr, 16));
 }
 
-// The offset-finding checksum: the track's sector 450, its samples weighted 1 to 588.
+// The offset-finding checksum: the track's sector 450, its samples weighted 1 to 588;
+// 0 for a track without that sector.
 uint32_t Frame450(const std::string& track) {
   uint32_t sum = 0;
+  if (track.size() < 451 * 588 * 4) return sum;
   for (uint32_t k = 0; k < 588; ++k) {
     const size_t at = (450 * 588 + size_t{k}) * 4;
     uint32_t sample = 0;
@@ -87,19 +89,7 @@ class DriveOffsetTest : public ::testing::Test {
     const TempDir images;
     test::InsertedDisc disc(images.path(), {"--sectors", lengths});
     platform::SetReadOffset(-kDriveOffset, /*images_too=*/true);
-    RipperState state;
-    state.dossier_config = home_.path();
-    for (uint32_t t = 0; t < sectors.size(); ++t) {
-      const HSTREAM stream = BASS_CD_StreamCreate(disc.drive(), t, BASS_STREAM_DECODE);
-      std::string block(10240, '\0');
-      while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED) {
-        if (BASS_ChannelGetData(stream, block.data(), 10240) == DWORD(-1)) break;
-      }
-      BASS_StreamFree(stream);
-      state.album_en_cours.liste_fichier_pistes.push_back(u"Track.mp3");
-    }
-    auto demande = PreparerVerification(state, static_cast<int>(disc.drive()));
-    EXPECT_TRUE(demande.has_value());
+    auto demande = Rip(disc, sectors.size());
     ServeEntry(images.path(), demande->disc, sectors, pressings);
     demande->adresse = accuraterip::AdresseEntree(server_->BaseUrl(), demande->disc);
     const catalogue::CancelSignal cancel;
@@ -114,6 +104,24 @@ class DriveOffsetTest : public ::testing::Test {
                                                             *reponse.pressages, reponse.v2_decales[i]));
     }
     return {verdicts, DecalagesDuDisque(per_track, 0)};
+  }
+
+  // Reads every track as the rip does, and what the verification then asks.
+  std::optional<VerificationDemandee> Rip(const test::InsertedDisc& disc, size_t tracks) {
+    RipperState state;
+    state.dossier_config = home_.path();
+    for (uint32_t t = 0; t < tracks; ++t) {
+      const HSTREAM stream = BASS_CD_StreamCreate(disc.drive(), t, BASS_STREAM_DECODE);
+      std::string block(10240, '\0');
+      while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED) {
+        if (BASS_ChannelGetData(stream, block.data(), 10240) == DWORD(-1)) break;
+      }
+      BASS_StreamFree(stream);
+      state.album_en_cours.liste_fichier_pistes.push_back(u"Track.mp3");
+    }
+    auto demande = PreparerVerification(state, static_cast<int>(disc.drive()));
+    EXPECT_TRUE(demande.has_value());
+    return demande;
   }
 
   void ServeEntry(const std::filesystem::path& images, const platform::AccurateRipDiscId& id,
@@ -139,7 +147,7 @@ class DriveOffsetTest : public ::testing::Test {
     const std::string path = accuraterip::AdresseEntree("", id);
     const auto file = database_.path() / path.substr(std::string("/accuraterip/").size());
     std::filesystem::create_directories(file.parent_path());
-    test::WriteFile(file, entry);
+    if (!pressings.empty()) test::WriteFile(file, entry);
     if (!server_) server_ = std::make_unique<test::RefServer>(test::RefServerOptions{.accuraterip_dir = database_.path()});
   }
 
@@ -179,6 +187,35 @@ TEST_F(DriveOffsetTest, PressingsFoundAtOtherOffsetsAndTheDrivesOffsetLearntFrom
   EXPECT_EQ(IniFile::Load(config).ReadString("Param", "adresse_serveur_qm", ""), "http://127.0.0.1:1");
   ApprendreDecalage(log, dialogs, config, drive, "disc-3", offsets2, 0);
   EXPECT_EQ(dialogs.questions.size(), 1u) << "proposed once";
+}
+
+// The second read, on a disc image forced through it (images are never read twice in
+// the program): the tracks no pressing confirms are read again and compared by CRC32,
+// a sector that fails on the second read makes its track's reads differ.
+TEST_F(DriveOffsetTest, TracksNoPressingConfirmsAreReadASecondTime) {
+  const TempDir images;
+  test::InsertedDisc disc(images.path(), {"--sectors", "300,200,250"});
+  auto demande = Rip(disc, 3);
+  ASSERT_TRUE(demande.has_value());
+  EXPECT_FALSE(demande->double_lecture) << "an image";
+  demande->double_lecture = true;
+  ServeEntry(images.path(), demande->disc, {300, 200, 250}, {});  // the disc is absent
+  demande->adresse = accuraterip::AdresseEntree(server_->BaseUrl(), demande->disc);
+  const catalogue::CancelSignal cancel;
+  {
+    test::ScopedEnvironment unreadable;
+    unreadable.Set("QM_CD_UNREADABLE", disc.cue().string() + "=600");
+    const ReponseBase absent = InterrogerBase(*demande, cancel);
+    EXPECT_EQ(absent.etat, EtatBase::kAbsente);
+    EXPECT_EQ(absent.deuxieme_lecture, (std::vector<DeuxiemeLecture>{DeuxiemeLecture::kIdentique,
+                                                                      DeuxiemeLecture::kIdentique,
+                                                                      DeuxiemeLecture::kDifferente}));
+  }
+  ServeEntry(images.path(), demande->disc, {300, 200, 250}, {{0, "--accuraterip-v2", 3}});
+  const ReponseBase confirmed = InterrogerBase(*demande, cancel);
+  EXPECT_EQ(confirmed.deuxieme_lecture, std::vector<DeuxiemeLecture>(3, DeuxiemeLecture::kAucune));
+  EXPECT_EQ(TexteDeuxiemeLecture(DeuxiemeLecture::kIdentique), u"identique à la 2e lecture");
+  EXPECT_EQ(TexteDeuxiemeLecture(DeuxiemeLecture::kDifferente), u"lectures différentes");
 }
 
 TEST(DriveOffsetLearning, AProposalNeedsTwoDiscsAValueOtherThanTheSetOneAndAYes) {

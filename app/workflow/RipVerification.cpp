@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/workflow/RipWorkflow.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/audio.h"
@@ -111,6 +112,26 @@ std::string IdDisque(const platform::AccurateRipDiscId& disc) {
   return Hex(disc.id1) + "-" + Hex(disc.id2) + "-" + Hex(disc.cddb);
 }
 
+// The request alone: the entry, its absence, or why there is none.
+ReponseBase DemanderEntree(const VerificationDemandee& demande, const catalogue::CancelSignal& cancel) {
+  const catalogue::HttpReply reply =
+      catalogue::GetOnce(demande.adresse, demande.config_ini, accuraterip::kMaxEntryBytes, cancel);
+  if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}, {}, {}};
+  if (reply.status == 404) return {EtatBase::kAbsente, {}, {}, {}};
+  if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
+    return {EtatBase::kInjoignable, {}, {}, {}};
+  }
+  auto pressages = accuraterip::LirePressages(reply.body);
+  if (!pressages) return {EtatBase::kIllisible, {}, {}, {}};
+  return {EtatBase::kTrouvee, std::move(pressages), {}, {}};
+}
+
+accuraterip::Verdict VerdictDe(const VerificationDemandee& demande, const ReponseBase& reponse, size_t i) {
+  return accuraterip::VerdictPiste(
+      i, demande.sommes[i], demande.disc, reponse.pressages,
+      i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales());
+}
+
 }  // namespace
 
 std::optional<VerificationDemandee> PreparerVerification(const RipperState& state, int drive) {
@@ -127,7 +148,9 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
   demande.lecteur_physique = platform::LecteurPhysique(demande.drive);
   BASS_CD_INFO info{};
   if (BASS_CD_GetInfo(demande.drive, &info)) demande.lecteur = {info.vendor, info.product};
-  demande.decalage_lecture = IniFile::Load(demande.config_ini).ReadInteger("Param", "decalage_lecture", 0);
+  const IniFile config = IniFile::Load(demande.config_ini);
+  demande.decalage_lecture = config.ReadInteger("Param", "decalage_lecture", 0);
+  demande.double_lecture = DoubleLectureActive(demande.config_ini, drive);
   const std::vector<uint32_t> audio = platform::PistesAudio(demande.drive);
   for (size_t i = 0; i < state.album_en_cours.liste_fichier_pistes.size() && i < audio.size(); ++i) {
     demande.pistes.push_back(audio[i]);
@@ -138,17 +161,18 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
 
 ReponseBase InterrogerBase(const VerificationDemandee& demande,
                            const catalogue::CancelSignal& cancel) {
-  const catalogue::HttpReply reply =
-      catalogue::GetOnce(demande.adresse, demande.config_ini, accuraterip::kMaxEntryBytes, cancel);
-  if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}, {}};
-  if (reply.status == 404) return {EtatBase::kAbsente, {}, {}};
-  if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
-    return {EtatBase::kInjoignable, {}, {}};
+  ReponseBase reponse = DemanderEntree(demande, cancel);
+  if (reponse.etat == EtatBase::kTrouvee) {
+    reponse.v2_decales = RelireAuxDecalages(demande, *reponse.pressages, cancel);
   }
-  auto pressages = accuraterip::LirePressages(reply.body);
-  if (!pressages) return {EtatBase::kIllisible, {}, {}};
-  ReponseBase reponse{EtatBase::kTrouvee, std::move(pressages), {}};
-  reponse.v2_decales = RelireAuxDecalages(demande, *reponse.pressages, cancel);
+  if (demande.double_lecture && reponse.etat != EtatBase::kAnnulee) {
+    std::vector<bool> exact;
+    for (size_t i = 0; i < demande.sommes.size(); ++i) {
+      exact.push_back(VerdictDe(demande, reponse, i).accord == accuraterip::Accord::kExacte);
+    }
+    reponse.deuxieme_lecture = RelireNonConfirmees(demande.drive, demande.pistes, demande.sommes, exact,
+                                                   [&cancel] { return cancel.IsCancelled(); });
+  }
   return reponse;
 }
 
@@ -168,12 +192,13 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
     if (sans_verdict) {
       texts.push_back(*sans_verdict);
     } else {
-      const Verdict verdict = accuraterip::VerdictPiste(
-          i, demande.sommes[i], demande.disc, reponse.pressages,
-          i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales());
+      const Verdict verdict = VerdictDe(demande, reponse, i);
       exact += verdict.accord == Accord::kExacte;
       texts.push_back(verdict.Texte());
       explication = verdict.Explication();
+    }
+    if (i < reponse.deuxieme_lecture.size() && reponse.deuxieme_lecture[i] != DeuxiemeLecture::kAucune) {
+      texts.back() += u", " + TexteDeuxiemeLecture(reponse.deuxieme_lecture[i]);
     }
     if (reponse.etat == EtatBase::kTrouvee) {
       ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +
@@ -185,6 +210,8 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
   if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
   ctx.view.SetStatusText(resume);
   EcrireRapport(ctx, demande, texts);
+  // The disc stayed in the drive for its second read.
+  if (demande.double_lecture && reponse.etat != EtatBase::kAnnulee) EjecterSiDemande(ctx);
   if (reponse.etat == EtatBase::kTrouvee && demande.lecteur_physique) {
     ApprendreDecalage(ctx.view, ctx.dialogs, demande.config_ini, demande.lecteur, IdDisque(demande.disc),
                       DecalagesDuDisque(Concordances(demande, reponse), demande.decalage_lecture),

@@ -13,6 +13,7 @@
 #include "app/accuraterip/AccurateRipEntry.h"
 #include "app/catalogue/HttpClient.h"
 #include "app/workflow/DriveOffsetLearning.h"
+#include "app/workflow/SecondRead.h"
 #include "app/workflow/WorkflowContext.h"
 
 namespace qm::workflow {
@@ -28,6 +29,7 @@ struct VerificationDemandee {
   bool lecteur_physique = false;
   ModeleLecteur lecteur;
   int32_t decalage_lecture = 0;  // the read offset the rip used
+  bool double_lecture = false;   // a physical drive and double_lecture set: see SecondRead.h
 };
 
 enum class EtatBase { kTrouvee, kAbsente, kIllisible, kInjoignable, kAnnulee };
@@ -37,6 +39,8 @@ struct ReponseBase {
   std::optional<std::vector<accuraterip::Pressing>> pressages;
   // Per ripped track, the v2 checksums at the offsets where the entry points, read again.
   std::vector<accuraterip::V2Decales> v2_decales;
+  // Per ripped track, the second read of a track no pressing confirms.
+  std::vector<DeuxiemeLecture> deuxieme_lecture;
 };
 
 inline constexpr char16_t kReportFileName[] = u"rapport_rip.txt";
@@ -46,7 +50,8 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
 
 // One request to the database (through the configured proxy), ended early by `cancel`;
 // then, for each track whose pressings point at an offset other than the read's, the
-// track read again there for its v2 checksum.
+// track read again there for its v2 checksum; then, with `double_lecture`, the second
+// read of every track that is not exact.
 ReponseBase InterrogerBase(const VerificationDemandee& demande,
                            const catalogue::CancelSignal& cancel);
 

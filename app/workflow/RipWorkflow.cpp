@@ -4,6 +4,7 @@
 
 #include "app/DiscGrabDefs.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/SecondRead.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/CdTray.h"
@@ -109,10 +110,7 @@ void EndRip(const WorkflowContext& ctx) {
   ctx.view.SetSendButtonEnabled(true);
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
   ReportDamage(ctx);
-  const int drive = ctx.view.SelectedDrive();
-  if (ctx.view.EjectAtEnd() && drive >= 0 && static_cast<size_t>(drive) < s.list_drive_lettre.size()) {
-    platform::OpenCdTray(s.list_drive_lettre[static_cast<size_t>(drive)]);
-  }
+  if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);
 }
 
 }  // namespace
@@ -154,6 +152,14 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     s.album_en_cours.numeros_pistes);
   EndRip(ctx);
+}
+
+void EjecterSiDemande(const WorkflowContext& ctx) {
+  const int drive = ctx.view.SelectedDrive();
+  const auto& letters = ctx.state.list_drive_lettre;
+  if (ctx.view.EjectAtEnd() && drive >= 0 && static_cast<size_t>(drive) < letters.size()) {
+    platform::OpenCdTray(letters[static_cast<size_t>(drive)]);
+  }
 }
 
 void btn_stopClick(const WorkflowContext& ctx) {

@@ -95,15 +95,19 @@ std::vector<accuraterip::V2Decales> RelireAuxDecalages(
   return v2;
 }
 
+// The v2 checksums of track `i` read again at other offsets (none when none were).
+accuraterip::V2Decales V2De(const ReponseBase& reponse, size_t i) {
+  return i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales();
+}
+
 // The offsets at which each verified track matches a pressing that proves something.
 std::vector<std::set<int32_t>> Concordances(const VerificationDemandee& demande,
                                             const ReponseBase& reponse) {
   std::vector<std::set<int32_t>> offsets;
   for (size_t i = 0; i < demande.sommes.size(); ++i) {
     if (!demande.sommes[i]) continue;
-    offsets.push_back(accuraterip::DecalagesConcordants(
-        i, *demande.sommes[i], demande.disc, *reponse.pressages,
-        i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales()));
+    offsets.push_back(accuraterip::DecalagesConcordants(i, *demande.sommes[i], demande.disc,
+                                                        *reponse.pressages, V2De(reponse, i)));
   }
   return offsets;
 }
@@ -127,9 +131,7 @@ ReponseBase DemanderEntree(const VerificationDemandee& demande, const catalogue:
 }
 
 accuraterip::Verdict VerdictDe(const VerificationDemandee& demande, const ReponseBase& reponse, size_t i) {
-  return accuraterip::VerdictPiste(
-      i, demande.sommes[i], demande.disc, reponse.pressages,
-      i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales());
+  return accuraterip::VerdictPiste(i, demande.sommes[i], demande.disc, reponse.pressages, V2De(reponse, i));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // AccurateRip database entries: an entry is read only when its pressings account for
 // every byte of it, so writing them back gives the entry again; and a track whose
-// checksum a pressing of its disc holds is found exact.
+// checksum a pressing of its disc holds is found exact, or not verifiable.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qm::platform::TrackChecksums sums{first.tracks.front().crc, first.tracks.front().crc};
     const Verdict verdict = VerdictPiste(track, sums, disc, pressings);
     FUZZ_CHECK(verdict.accord != Accord::kAbsente && verdict.accord != Accord::kNonCalculee);
-    if (track == 0) FUZZ_CHECK(verdict.accord == Accord::kExacte);
+    // Found, it is exact unless the checksum is 0 or no pressing holding it has a confidence.
+    if (track == 0) {
+      FUZZ_CHECK(verdict.accord == Accord::kExacte || verdict.accord == Accord::kNonVerifiable);
+    }
+    FUZZ_CHECK((verdict.accord == Accord::kNonVerifiable) == !verdict.Explication().empty());
     FUZZ_CHECK((verdict.accord == Accord::kExacte) == (verdict.version == 1 || verdict.version == 2));
     FUZZ_CHECK(!verdict.Texte().empty());
   }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,21 +38,46 @@ struct Pressing {
 // answer, a block cut short, a track count of 0, or more bytes than kMaxEntryBytes.
 std::optional<std::vector<Pressing>> LirePressages(std::string_view bytes);
 
-enum class Accord { kExacte, kDifferente, kAbsente, kNonCalculee };
+enum class Accord { kExacte, kDifferente, kAbsente, kNonCalculee, kNonVerifiable };
 
 struct Verdict {
   Accord accord = Accord::kNonCalculee;
-  int version = 0;      // 1 or 2 when exact
-  int confiance = 0;    // the matching pressing's confidence
+  int version = 0;        // 1 or 2 when exact
+  int confiance = 0;      // the matching pressing's confidence
+  int32_t decalage = 0;   // samples further on than the read where the pressing matched
+  bool silencieuse = false;  // non vérifiable: the match was on checksums of 0
   std::u16string Texte() const;
+  // Why a track is "non vérifiable" (the grid's tooltip); empty for the other verdicts.
+  std::u16string Explication() const;
 };
 
-// The verdict on track `index` (from 0): exact when a pressing of this disc holds either
-// of its checksums (the most confident such pressing counts), different when the disc
-// is in the base but no pressing holds them. `pressings` is nothing for a disc absent
-// from the base.
+// The v2 checksums of a track read again at offsets other than the read's, by offset.
+using V2Decales = std::map<int32_t, uint32_t>;
+
+// The verdict on audio track `index` (from 0): exact when a pressing of this disc holds
+// one of its checksums, its v1 at any offset within five sectors of the read, its v2
+// at the read or at an offset of `v2_decales`; the most confident such pressing counts,
+// then the one nearest to the read. A match on checksums of 0 (silence) or on a
+// pressing of confidence 0 proves nothing: with no other, the track is "non
+// vérifiable". Different when the disc is in the base but no pressing holds them.
+// `pressings` is nothing for a disc absent from the base.
 Verdict VerdictPiste(size_t index, const std::optional<platform::TrackChecksums>& sums,
                      const platform::AccurateRipDiscId& disc,
-                     const std::optional<std::vector<Pressing>>& pressings);
+                     const std::optional<std::vector<Pressing>>& pressings,
+                     const V2Decales& v2_decales = {});
+
+// The offsets at which a pressing that proves something holds the track's checksums.
+std::set<int32_t> DecalagesConcordants(size_t index, const platform::TrackChecksums& sums,
+                                       const platform::AccurateRipDiscId& disc,
+                                       const std::vector<Pressing>& pressings,
+                                       const V2Decales& v2_decales = {});
+
+// The offsets other than 0 where the v2 checksum of track `index` is worth computing:
+// where its v1 matches a pressing, or where the pressing's offset-finding checksum
+// matches the track's; the nearest ones first, at most kMaxOffsetsReread.
+inline constexpr size_t kMaxOffsetsReread = 4;
+std::vector<int32_t> DecalagesARelire(size_t index, const platform::TrackChecksums& sums,
+                                      const platform::AccurateRipDiscId& disc,
+                                      const std::vector<Pressing>& pressings);
 
 }  // namespace qm::accuraterip

@@ -23,11 +23,18 @@ constexpr uint32_t kSectors[] = {225, 150, 188};  // 3, 2 and 2.5 seconds
 
 class VerifiedRipTest : public WindowFixture {
  protected:
+  // The disc: three audio tracks, then what a derived fixture adds.
+  virtual std::vector<std::string> MoreOfTheDisc() const { return {}; }
+
   void SetUp() override {
     WindowFixture::SetUp();
-    const std::string id = InsertDisc("3,2,2.5");
+    const bool enhanced = !MoreOfTheDisc().empty();
+    const std::string id = InsertDisc(enhanced ? "3,2,2.5,2" : "3,2,2.5", MoreOfTheDisc());
     const std::string disc_id = id.substr(0, id.find(' '));
-    PutXmcd("classical", disc_id, XmcdEntry(disc_id, "Vivaldi / Les Quatre Saisons", {"a", "b", "c"}));
+    PutXmcd("classical", disc_id,
+            XmcdEntry(disc_id, "Vivaldi / Les Quatre Saisons",
+                      enhanced ? std::vector<std::string>{"a", "b", "c", "data"}
+                               : std::vector<std::string>{"a", "b", "c"}));
     StartServer("album Les Quatre Saisons\n");
     disc_ = *platform::IdentifiantAccurateRip(FirstImageDrive());
     // The v2 checksum of each track, by whipper, from the BIN's bytes.
@@ -110,6 +117,19 @@ TEST_F(VerifiedRipTest, VerdictsInTheGridTheLogTheStatusBarAndTheReport) {
   EXPECT_NE(report.find(" - différente\n"), std::string::npos);
 }
 
+TEST_F(VerifiedRipTest, AMatchThatProvesNothingIsNotVerifiableAndSaysWhy) {
+  ServeEntry(Block({{0, crc_[0]}, {4, crc_[1]}, {4, crc_[2]}}));
+  OpenWindow();
+  RipAndWaitForTheVerdicts();
+  EXPECT_EQ(Verdict(1), QStringLiteral("non vérifiable"));
+  const QTableWidgetItem* item = Find<QTableWidget>("JvStringGrid2")->item(0, 2);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->toolTip().contains(QStringLiteral("confiance 0"))) << item->toolTip().toStdString();
+  EXPECT_EQ(Verdict(2), QStringLiteral("exacte (confiance 4) v2"));
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            QStringLiteral("AccurateRip : 2 piste(s) exacte(s) sur 3"));
+}
+
 TEST_F(VerifiedRipTest, ADiscAbsentFromTheBaseIsSaidOnceAndAHostileEntryIsRefused) {
   ServeEntry("");
   std::filesystem::remove_all(database_.path());  // no entry: 404
@@ -153,6 +173,32 @@ TEST_F(VerifiedRipTest, ABaseThatNeverAnswersHoldsNothingBack) {
   Click("btn_scanner_cd");  // and a new disc can start; the window's end cancels the wait
   window_.reset();
   close(listener);
+}
+
+// An enhanced CD: three audio tracks, then a data track. Only the audio is ripped,
+// listed, verified and sent; the data track is named once in the log.
+class EnhancedCdRipTest : public VerifiedRipTest {
+ protected:
+  std::vector<std::string> MoreOfTheDisc() const override { return {"--data", "4"}; }
+};
+
+TEST_F(EnhancedCdRipTest, OnlyTheAudioIsRippedVerifiedAndSentWithoutABox) {
+  EXPECT_EQ(disc_.audio_tracks, 3u);
+  ServeEntry(Block({{5, crc_[0]}, {5, crc_[1]}, {5, crc_[2]}}));
+  OpenWindow();
+  RipAndWaitForTheVerdicts();
+  EXPECT_EQ(Find<QTableWidget>("JvStringGrid2")->rowCount(), 3);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(Verdict(row), QStringLiteral("exacte (confiance 5) v2"));
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            QStringLiteral("AccurateRip : 3 piste(s) exacte(s) sur 3"));
+  size_t said = 0;
+  for (const auto& line : LogLines()) said += line.find(u"Piste 4 : piste de données") != std::u16string::npos;
+  EXPECT_EQ(said, 1u);
+  EXPECT_FALSE(std::filesystem::exists(TrackFile(4)));
+  Click("Btn_envoi_piste");
+  EXPECT_TRUE(dialogs_.messages.empty()) << window::ToQString(dialogs_.messages.front()).toStdString();
+  ASSERT_EQ(StoredAlbums(*server_).size(), 1u);
+  EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
 }
 
 }  // namespace

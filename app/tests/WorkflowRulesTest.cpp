@@ -57,6 +57,19 @@ TEST(TrackGridRules, OneRowPerFileTitledFromTheLookupElseByFileName) {
   }
 }
 
+TEST(TrackGridRules, RowsOfADiscThatOpensWithDataAreTitledFromTheirPlaceOnTheDisc) {
+  cddb::Album album;
+  album.liste_pistes = {u"Données", u"Un", u"Deux"};
+  album.liste_fichier_pistes = {u"/tmp/Temp/Track2.mp3", u"/tmp/Temp/Track3.mp3", u"/tmp/Temp/Track4.mp3"};
+  album.numeros_pistes = {2, 3, 4};
+  const GrilleDePistes grid = afficher_liste_pistes(album, 1);
+  ASSERT_EQ(grid.row_count, 4);
+  EXPECT_EQ(grid.lignes[0].numero, u"1");
+  EXPECT_EQ(grid.lignes[0].titre, u"Un");
+  EXPECT_EQ(grid.lignes[1].titre, u"Deux");
+  EXPECT_EQ(grid.lignes[2].titre, u"Track4.mp3");
+}
+
 TEST(ReadDamageRules, RangesAreDiscSectorsAndTimesFromTheTrackStartInCdFrames) {
   // Track 2 starts at sector 1000: its sector 1000 is 00:00.00.
   const std::vector<std::pair<std::vector<platform::DamagedRange>, std::u16string>> cases = {

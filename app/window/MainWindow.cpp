@@ -309,9 +309,12 @@ void TForm1::ShowGrid(const workflow::GrilleDePistes& grid) {
   }
 }
 
-void TForm1::SetVerdictPiste(int row, const std::u16string& verdict) {
+void TForm1::SetVerdictPiste(int row, const std::u16string& verdict,
+                             const std::u16string& explication) {
   if (row < 1 || row >= GridRowCount()) return;
-  JvStringGrid2->setItem(row - 1, 2, new QTableWidgetItem(ToQString(verdict)));
+  auto* item = new QTableWidgetItem(ToQString(verdict));
+  if (!explication.empty()) item->setToolTip(ToQString(explication));
+  JvStringGrid2->setItem(row - 1, 2, item);
 }
 
 void TForm1::SetEtatEnvoi(int row, const std::u16string& etat, bool probleme) {

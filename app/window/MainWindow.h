@@ -81,7 +81,8 @@ class TForm1 : public QWidget, public workflow::WindowView {
   int GridRowCount() const override;
   std::u16string GridTitle(int row) const override;
   void MarquerPisteEndommagee(int row, const std::u16string& detail) override;
-  void SetVerdictPiste(int row, const std::u16string& verdict) override;
+  void SetVerdictPiste(int row, const std::u16string& verdict,
+                       const std::u16string& explication) override;
   void SetEtatEnvoi(int row, const std::u16string& etat, bool probleme) override;
   void SetSendButtonEnabled(bool enabled) override;
   void ShowRipPanel(bool shown) override;

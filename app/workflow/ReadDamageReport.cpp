@@ -77,11 +77,14 @@ std::u16string DiscRanges(const std::vector<PisteEndommagee>& pistes, const std:
 
 }  // namespace
 
-std::vector<PisteEndommagee> LireDegats(uint32_t drive, int track_count) {
+std::vector<PisteEndommagee> LireDegats(uint32_t drive, const std::vector<int>& numeros) {
   std::vector<PisteEndommagee> damaged;
-  for (int n = 1; n <= track_count; ++n) {
-    platform::TrackDamage damage = platform::SecteursIllisibles(drive, static_cast<uint32_t>(n - 1));
-    if (!damage.ranges.empty()) damaged.push_back({n, damage.track_start, std::move(damage.ranges)});
+  for (size_t i = 0; i < numeros.size(); ++i) {
+    platform::TrackDamage damage =
+        platform::SecteursIllisibles(drive, static_cast<uint32_t>(numeros[i] - 1));
+    if (!damage.ranges.empty()) {
+      damaged.push_back({static_cast<int>(i + 1), damage.track_start, std::move(damage.ranges)});
+    }
   }
   return damaged;
 }

@@ -25,8 +25,9 @@ struct PisteEndommagee {
 inline constexpr size_t kPlagesMontrees = 10;
 inline constexpr size_t kToutes = std::numeric_limits<size_t>::max();
 
-// The damaged tracks of the last rip of `track_count` tracks from `drive`.
-std::vector<PisteEndommagee> LireDegats(uint32_t drive, int track_count);
+// The damaged tracks of the last rip from `drive`, whose ripped tracks had the disc's
+// numbers `numeros` (from 1); each is numbered by its place among the ripped tracks.
+std::vector<PisteEndommagee> LireDegats(uint32_t drive, const std::vector<int>& numeros);
 
 // "00:01.00-00:01.15 (secteurs 75-89), 00:04.00-00:04.01 (secteur 300)": the first
 // `montrees` ranges, each from its first damaged sector to the end of its last one, then

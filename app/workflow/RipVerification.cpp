@@ -5,9 +5,11 @@
 #include <optional>
 #include <system_error>
 
+#include "app/workflow/RipWorkflow.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/ReadDamage.h"
+#include "platform/audio.h"
 
 namespace qm::workflow {
 namespace {
@@ -80,6 +82,61 @@ void EcrireRapport(const WorkflowContext& ctx, const VerificationDemandee& deman
   out << report;
 }
 
+std::vector<accuraterip::V2Decales> RelireAuxDecalages(
+    const VerificationDemandee& demande, const std::vector<accuraterip::Pressing>& pressages,
+    const catalogue::CancelSignal& cancel) {
+  std::vector<accuraterip::V2Decales> v2(demande.sommes.size());
+  const auto stop = [&cancel] { return cancel.IsCancelled(); };
+  for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    if (!demande.sommes[i]) continue;
+    for (const int32_t offset :
+         accuraterip::DecalagesARelire(i, *demande.sommes[i], demande.disc, pressages)) {
+      const auto read = platform::RelirePiste(demande.drive, demande.pistes[i], offset, stop);
+      if (read) v2[i][offset] = read->v2;
+    }
+  }
+  return v2;
+}
+
+// The v2 checksums of track `i` read again at other offsets (none when none were).
+accuraterip::V2Decales V2De(const ReponseBase& reponse, size_t i) {
+  return i < reponse.v2_decales.size() ? reponse.v2_decales[i] : accuraterip::V2Decales();
+}
+
+// The offsets at which each verified track matches a pressing that proves something.
+std::vector<std::set<int32_t>> Concordances(const VerificationDemandee& demande,
+                                            const ReponseBase& reponse) {
+  std::vector<std::set<int32_t>> offsets;
+  for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    if (!demande.sommes[i]) continue;
+    offsets.push_back(accuraterip::DecalagesConcordants(i, *demande.sommes[i], demande.disc,
+                                                        *reponse.pressages, V2De(reponse, i)));
+  }
+  return offsets;
+}
+
+std::string IdDisque(const platform::AccurateRipDiscId& disc) {
+  return Hex(disc.id1) + "-" + Hex(disc.id2) + "-" + Hex(disc.cddb);
+}
+
+// The request alone: the entry, its absence, or why there is none.
+ReponseBase DemanderEntree(const VerificationDemandee& demande, const catalogue::CancelSignal& cancel) {
+  const catalogue::HttpReply reply =
+      catalogue::GetOnce(demande.adresse, demande.config_ini, accuraterip::kMaxEntryBytes, cancel);
+  if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}, {}, {}};
+  if (reply.status == 404) return {EtatBase::kAbsente, {}, {}, {}};
+  if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
+    return {EtatBase::kInjoignable, {}, {}, {}};
+  }
+  auto pressages = accuraterip::LirePressages(reply.body);
+  if (!pressages) return {EtatBase::kIllisible, {}, {}, {}};
+  return {EtatBase::kTrouvee, std::move(pressages), {}, {}};
+}
+
+accuraterip::Verdict VerdictDe(const VerificationDemandee& demande, const ReponseBase& reponse, size_t i) {
+  return accuraterip::VerdictPiste(i, demande.sommes[i], demande.disc, reponse.pressages, V2De(reponse, i));
+}
+
 }  // namespace
 
 std::optional<VerificationDemandee> PreparerVerification(const RipperState& state, int drive) {
@@ -92,28 +149,37 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
   const std::string base = IniFile::Load(demande.config_ini)
                                .ReadString("Param", "serveur_accuraterip", accuraterip::kDefaultServer);
   demande.adresse = accuraterip::AdresseEntree(base, *disc);
-  for (size_t i = 0; i < state.album_en_cours.liste_fichier_pistes.size() && i < disc->audio_tracks;
-       ++i) {
-    demande.sommes.push_back(
-        platform::ChecksumsPiste(static_cast<uint32_t>(drive), static_cast<uint32_t>(i)));
-    demande.relus.push_back(
-        platform::SecteursIllisibles(static_cast<uint32_t>(drive), static_cast<uint32_t>(i)).retried);
+  demande.drive = static_cast<uint32_t>(drive);
+  demande.lecteur_physique = platform::LecteurPhysique(demande.drive);
+  BASS_CD_INFO info{};
+  if (BASS_CD_GetInfo(demande.drive, &info)) demande.lecteur = {info.vendor, info.product};
+  const IniFile config = IniFile::Load(demande.config_ini);
+  demande.decalage_lecture = config.ReadInteger("Param", "decalage_lecture", 0);
+  demande.double_lecture = DoubleLectureActive(demande.config_ini, drive);
+  const std::vector<uint32_t> audio = platform::PistesAudio(demande.drive);
+  for (size_t i = 0; i < state.album_en_cours.liste_fichier_pistes.size() && i < audio.size(); ++i) {
+    demande.pistes.push_back(audio[i]);
+    demande.sommes.push_back(platform::ChecksumsPiste(demande.drive, audio[i]));
+    demande.relus.push_back(platform::SecteursIllisibles(demande.drive, audio[i]).retried);
   }
   return demande;
 }
 
 ReponseBase InterrogerBase(const VerificationDemandee& demande,
                            const catalogue::CancelSignal& cancel) {
-  const catalogue::HttpReply reply =
-      catalogue::GetOnce(demande.adresse, demande.config_ini, accuraterip::kMaxEntryBytes, cancel);
-  if (reply.outcome == catalogue::HttpOutcome::kCancelled) return {EtatBase::kAnnulee, {}};
-  if (reply.status == 404) return {EtatBase::kAbsente, {}};
-  if (reply.outcome != catalogue::HttpOutcome::kAnswered || reply.status != 200) {
-    return {EtatBase::kInjoignable, {}};
+  ReponseBase reponse = DemanderEntree(demande, cancel);
+  if (reponse.etat == EtatBase::kTrouvee) {
+    reponse.v2_decales = RelireAuxDecalages(demande, *reponse.pressages, cancel);
   }
-  auto pressages = accuraterip::LirePressages(reply.body);
-  if (!pressages) return {EtatBase::kIllisible, {}};
-  return {EtatBase::kTrouvee, std::move(pressages)};
+  if (demande.double_lecture && reponse.etat != EtatBase::kAnnulee) {
+    std::vector<bool> exact;
+    for (size_t i = 0; i < demande.sommes.size(); ++i) {
+      exact.push_back(VerdictDe(demande, reponse, i).accord == accuraterip::Accord::kExacte);
+    }
+    reponse.deuxieme_lecture = RelireNonConfirmees(demande.drive, demande.pistes, demande.sommes, exact,
+                                                   [&cancel] { return cancel.IsCancelled(); });
+  }
+  return reponse;
 }
 
 void AnnoncerVerification(const WorkflowContext& ctx, const VerificationDemandee& demande) {
@@ -128,24 +194,35 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
   std::vector<std::u16string> texts;
   size_t exact = 0;
   for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    std::u16string explication;
     if (sans_verdict) {
       texts.push_back(*sans_verdict);
     } else {
-      const Verdict verdict =
-          accuraterip::VerdictPiste(i, demande.sommes[i], demande.disc, reponse.pressages);
+      const Verdict verdict = VerdictDe(demande, reponse, i);
       exact += verdict.accord == Accord::kExacte;
       texts.push_back(verdict.Texte());
+      explication = verdict.Explication();
+    }
+    if (i < reponse.deuxieme_lecture.size() && reponse.deuxieme_lecture[i] != DeuxiemeLecture::kAucune) {
+      texts.back() += u", " + TexteDeuxiemeLecture(reponse.deuxieme_lecture[i]);
     }
     if (reponse.etat == EtatBase::kTrouvee) {
       ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +
                            text::DecodeUsAscii(std::to_string(i + 1)) + u" : " + texts.back());
     }
-    ctx.view.SetVerdictPiste(static_cast<int>(i + 1), texts.back());
+    ctx.view.SetVerdictPiste(static_cast<int>(i + 1), texts.back(), explication);
   }
   const std::u16string resume = Resume(sans_verdict, reponse.etat, exact, texts.size());
   if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
   ctx.view.SetStatusText(resume);
   EcrireRapport(ctx, demande, texts);
+  // The disc stayed in the drive for its second read.
+  if (demande.double_lecture && reponse.etat != EtatBase::kAnnulee) EjecterSiDemande(ctx);
+  if (reponse.etat == EtatBase::kTrouvee && demande.lecteur_physique) {
+    ApprendreDecalage(ctx.view, ctx.dialogs, demande.config_ini, demande.lecteur, IdDisque(demande.disc),
+                      DecalagesDuDisque(Concordances(demande, reponse), demande.decalage_lecture),
+                      demande.decalage_lecture);
+  }
 }
 
 }  // namespace qm::workflow

@@ -7,6 +7,7 @@
 #include "app/DiscGrabDefs.h"
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/SecondRead.h"
 #include "app/workflow/SendWorkflow.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
@@ -63,12 +64,17 @@ class RipperObject {
   RipperState& state_;
 };
 
+// The engine takes one file name per track of the disc, and skips data tracks; only
+// audio tracks are listed for the grid and the send, a data track named once in the log.
 void AddTracks(const WorkflowContext& ctx) {
-  auto& files = ctx.state.album_en_cours.liste_fichier_pistes;
+  cddb::Album& album = ctx.state.album_en_cours;
   DiscGrabDefs::DiscGrab_ClearTracks(ctx.state.handle_ripper);
-  files.clear();
+  album.liste_fichier_pistes.clear();
+  album.numeros_pistes.clear();
   const int drive = ctx.view.SelectedDrive();
   const int32_t count = drive >= 0 ? BASS_CD_GetTracks(static_cast<DWORD>(drive)) : -1;
+  const std::vector<uint32_t> audio =
+      drive >= 0 ? platform::PistesAudio(static_cast<uint32_t>(drive)) : std::vector<uint32_t>();
   for (int n = 1; n <= count; ++n) {
     const std::u16string path = CheminPiste(ctx.state.chem_temporaire, n);
     // An earlier rip's file goes first, so that a track this rip cannot read is seen
@@ -76,8 +82,14 @@ void AddTracks(const WorkflowContext& ctx) {
     std::error_code ignored;
     std::filesystem::remove(text::EncodeUtf8(path), ignored);
     DiscGrabDefs::DiscGrab_AddTracks(ctx.state.handle_ripper, path.c_str());
+    if (std::find(audio.begin(), audio.end(), static_cast<uint32_t>(n - 1)) == audio.end()) {
+      ctx.view.ajouter_log(u"Piste " + text::DecodeUsAscii(std::to_string(n)) +
+                           u" : piste de données, non extraite");
+      continue;
+    }
     ctx.view.ajouter_log(path);
-    files.push_back(path);
+    album.liste_fichier_pistes.push_back(path);
+    album.numeros_pistes.push_back(n);
   }
 }
 
@@ -138,10 +150,7 @@ void EndRip(const WorkflowContext& ctx) {
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
   AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
-  const int drive = ctx.view.SelectedDrive();
-  if (ctx.view.EjectAtEnd() && drive >= 0 && static_cast<size_t>(drive) < s.list_drive_lettre.size()) {
-    platform::OpenCdTray(s.list_drive_lettre[static_cast<size_t>(drive)]);
-  }
+  if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);
   ReportUnreadable(ctx, unreadable);
 }
 
@@ -199,9 +208,17 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   platform::SetReadOffset(config.ReadInteger("Param", "decalage_lecture", 0));
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
-                                    static_cast<int>(s.album_en_cours.liste_fichier_pistes.size()));
+                                    s.album_en_cours.numeros_pistes);
   EndRip(ctx);
   return !s.bool_stop;
+}
+
+void EjecterSiDemande(const WorkflowContext& ctx) {
+  const int drive = ctx.view.SelectedDrive();
+  const auto& letters = ctx.state.list_drive_lettre;
+  if (ctx.view.EjectAtEnd() && drive >= 0 && static_cast<size_t>(drive) < letters.size()) {
+    platform::OpenCdTray(letters[static_cast<size_t>(drive)]);
+  }
 }
 
 void btn_stopClick(const WorkflowContext& ctx) {

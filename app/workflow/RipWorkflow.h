@@ -27,6 +27,10 @@ std::u16string MessagePistesIllisibles(const std::vector<int>& unreadable, size_
 // the rip holds a track to send.
 bool btn_rip_cdClick(const WorkflowContext& ctx, void* window);
 
+// Opens the selected drive's tray when the eject box is checked: at the end of the rip,
+// or after the verification when the disc stayed in for its second read.
+void EjecterSiDemande(const WorkflowContext& ctx);
+
 // Both stop buttons: asks a running rip and a running send to stop. The interrupted
 // handler finishes the work when control comes back to it.
 void btn_stopClick(const WorkflowContext& ctx);

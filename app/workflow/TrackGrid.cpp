@@ -23,8 +23,11 @@ GrilleDePistes afficher_liste_pistes(const cddb::Album& album, int current_row_c
   }
   grid.row_count = static_cast<int>(files.size()) + 1;
   for (size_t i = 0; i < files.size(); ++i) {
+    // Titles are in disc order, data tracks included; a row is an audio track.
+    const size_t disc_index =
+        i < album.numeros_pistes.size() ? static_cast<size_t>(album.numeros_pistes[i] - 1) : i;
     const std::u16string title =
-        i < album.liste_pistes.size() ? album.liste_pistes[i] : FileNameOf(files[i]);
+        disc_index < album.liste_pistes.size() ? album.liste_pistes[disc_index] : FileNameOf(files[i]);
     grid.lignes.push_back({text::DecodeUsAscii(std::to_string(i + 1)), title});
   }
   return grid;

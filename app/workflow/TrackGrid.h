@@ -1,7 +1,8 @@
 // The rules of the track grid (`afficher_liste_pistes`): row 0 holds "N°" and
-// "Titre"; row r holds the number r and the title of track r: the looked-up title
-// when the lookup found one, else the track file's name. The grid gets one row per
-// ripped file; with no file the rows under the header are blanked and kept.
+// "Titre"; row r holds the number r and the title of the r-th ripped track: the
+// looked-up title of its place on the disc when the lookup found one, else the track
+// file's name. The grid gets one row per ripped file (data tracks are never ripped);
+// with no file the rows under the header are blanked and kept.
 #pragma once
 
 #include <string>

@@ -46,8 +46,10 @@ class WindowView : public catalogue::Journal,
   virtual std::u16string GridTitle(int row) const = 0;
   // Marks a row whose track was read with damage; `detail` says where.
   virtual void MarquerPisteEndommagee(int row, const std::u16string& detail) = 0;
-  // The third column: the track's AccurateRip verdict.
-  virtual void SetVerdictPiste(int row, const std::u16string& verdict) = 0;
+  // The third column: the track's AccurateRip verdict, and why when it needs saying
+  // (its tooltip; empty: none).
+  virtual void SetVerdictPiste(int row, const std::u16string& verdict,
+                               const std::u16string& explication) = 0;
   // The fourth column: what became of the track on its way to the catalogue;
   // `probleme` marks a track that is not stored and will not be without the operator.
   virtual void SetEtatEnvoi(int row, const std::u16string& etat, bool probleme) = 0;

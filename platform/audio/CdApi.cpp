@@ -64,27 +64,6 @@ const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   return text.c_str();
 }
 
-namespace {
-
-TrackPlan PlanOf(const DiscToc& toc, DWORD drive, DWORD track, const DriveInfo& info) {
-  TrackPlan plan;
-  plan.drive = drive;
-  plan.number = track;
-  plan.track = toc.tracks[track];
-  size_t last_audio = 0;
-  for (size_t i = 0; i < toc.tracks.size(); ++i) {
-    if (toc.tracks[i].audio) last_audio = i;
-  }
-  const TrackToc& last = toc.tracks[last_audio];
-  plan.audio_end = last.start + static_cast<int32_t>(last.sectors);
-  plan.first_track = track == 0;
-  plan.last_audio_track = track == last_audio;
-  plan.offset_samples = TrackReadLog::Instance().OffsetFor(info.IsImage());
-  return plan;
-}
-
-}  // namespace
-
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags) {
   if (!Initialized()) return Fail(BASS_ERROR_INIT, 0u);
   if (!(flags & BASS_STREAM_DECODE)) return Fail(BASS_ERROR_NOTAVAIL, 0u);
@@ -97,8 +76,9 @@ HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags) {
   if (!toc.tracks[track].audio) return Fail(BASS_ERROR_NOTAUDIO, 0u);
   auto reader = OpenSectorReader(info);
   if (!reader) return Fail(BASS_ERROR_NOCD, 0u);
+  const int32_t offset = TrackReadLog::Instance().OffsetFor(info.IsImage());
   const HSTREAM handle =
-      AddChannel(std::make_shared<CdStream>(std::move(reader), PlanOf(toc, drive, track, info)));
+      AddChannel(std::make_shared<CdStream>(std::move(reader), PlanOf(toc, drive, track, offset)));
   SetLastError(BASS_OK);
   return handle;
 }

@@ -2,8 +2,12 @@
 // delivers the track, against whipper's independent accuraterip-checksum; the disc's
 // AccurateRip identifiers; and the read offset, forced on a disc image.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/AccurateRip.h"
 #include "platform/audio/AccurateRipSum.h"
@@ -18,6 +22,26 @@ uint32_t Whipper(const std::filesystem::path& wav, int number, int tracks, const
       {"accuraterip-checksum", version, wav.string(), std::to_string(number), std::to_string(tracks)});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return static_cast<uint32_t>(std::strtoul(r.out.c_str(), nullptr, 16));
+}
+
+uint32_t WhipperOfBytes(const std::filesystem::path& dir, const std::string& audio, int number,
+                        int tracks, const char* version) {
+  const auto wav = dir / "window.wav";
+  test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(audio.size())) + audio);
+  return Whipper(wav, number, tracks, version);
+}
+
+// The offset-finding checksum as the database states it: the track's sector 450 (from
+// 0), its 588 samples weighted 1 to 588, summed mod 2^32.
+uint32_t Frame450(const std::string& track) {
+  uint32_t sum = 0;
+  for (uint32_t k = 0; k < 588; ++k) {
+    const size_t at = (450 * 588 + size_t{k}) * 4;
+    uint32_t sample = 0;
+    for (int b = 3; b >= 0; --b) sample = sample << 8 | static_cast<uint8_t>(track[at + static_cast<size_t>(b)]);
+    sum += sample * (k + 1);
+  }
+  return sum;
 }
 
 class AccurateRipTest : public AudioFixture {
@@ -36,6 +60,18 @@ class AccurateRipTest : public AudioFixture {
     return ReadToEnd(stream);
   }
 
+  // The disc's bytes from `first` on (counted from the disc's start), silence outside it.
+  std::string DiscWindow(int64_t first, int64_t length) const {
+    const std::string bin = test::ReadFile(dir_ / "disc.bin");
+    const int64_t size = static_cast<int64_t>(bin.size());
+    const int64_t from = std::clamp<int64_t>(first, 0, size);
+    const int64_t to = std::clamp<int64_t>(first + length, 0, size);
+    std::string bytes(static_cast<size_t>(from - first), '\0');
+    bytes += bin.substr(static_cast<size_t>(from), static_cast<size_t>(std::max<int64_t>(to - from, 0)));
+    bytes.resize(static_cast<size_t>(length), '\0');
+    return bytes;
+  }
+
   std::unique_ptr<test::InsertedDisc> disc_;
 };
 
@@ -43,6 +79,7 @@ struct Disc {
   const char* what;
   std::vector<std::string> options;
   int audio_tracks;
+  uint32_t first_audio = 0;  // the first audio track's place on the disc, from 0
 };
 
 TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
@@ -50,15 +87,17 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
       {"first, middle and last tracks", {"--seconds", "3,2.5,4"}, 3},
       {"a middle track shorter than 5 frames", {"--sectors", "400,4,300"}, 3},
       {"a data track last", {"--sectors", "350,420,500", "--data", "3"}, 2},
+      {"a data track first", {"--sectors", "300,350,420", "--data", "1"}, 2, 1},
   };
   for (const Disc& disc : discs) {
     SCOPED_TRACE(disc.what);
     Insert(disc.options);
     for (int n = 1; n <= disc.audio_tracks; ++n) {
-      const std::string audio = Track(static_cast<uint32_t>(n - 1));
+      const auto track = disc.first_audio + static_cast<uint32_t>(n - 1);
+      const std::string audio = Track(track);
       const auto wav = dir_ / ("track" + std::to_string(n) + ".wav");
       test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(audio.size())) + audio);
-      const auto sums = platform::ChecksumsPiste(disc_->drive(), static_cast<uint32_t>(n - 1));
+      const auto sums = platform::ChecksumsPiste(disc_->drive(), track);
       ASSERT_TRUE(sums.has_value()) << n;
       EXPECT_EQ(sums->v1, Whipper(wav, n, disc.audio_tracks, "--accuraterip-v1")) << n;
       EXPECT_EQ(sums->v2, Whipper(wav, n, disc.audio_tracks, "--accuraterip-v2")) << n;
@@ -67,8 +106,9 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
 }
 
 TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {
-  constexpr uint64_t kSamples = 16 * 588;  // 16 sectors, the only track of its disc
-  std::string bytes(4 * kSamples, '\0');
+  // 9000 samples of track, the only one of its disc, and the window's samples on each side.
+  constexpr uint64_t kSamples = 9000;
+  std::string bytes(4 * (kSamples + 2 * platform::kOffsetWindow), '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
   const auto sums = [&](const std::vector<size_t>& cuts) {
     AccurateRipSum sum(kSamples, true, true);
@@ -79,16 +119,19 @@ TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {
     }
     sum.Feed(reinterpret_cast<const uint8_t*>(bytes.data()) + at, bytes.size() - at);
     EXPECT_TRUE(sum.Complete());
-    return std::make_pair(sum.Result().v1, sum.Result().v2);
+    const platform::TrackChecksums result = sum.Result();
+    return std::make_tuple(result.v1, result.v2, result.v1_decale);
   };
   const auto whole = sums({});
+  // The sums at the read are those of the track between the windows.
   test::TempDir dir;
   const auto wav = dir / "track.wav";
-  test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(bytes.size())) + bytes);
-  EXPECT_EQ(whole, std::make_pair(Whipper(wav, 1, 1, "--accuraterip-v1"),
-                                  Whipper(wav, 1, 1, "--accuraterip-v2")));
-  EXPECT_EQ(sums({1, 2, 3, 5, 11758, 11761, 23522}), whole);
-  EXPECT_EQ(sums({3, 4, 7, 30001}), whole);
+  const std::string track = bytes.substr(4 * platform::kOffsetWindow, 4 * kSamples);
+  test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(track.size())) + track);
+  EXPECT_EQ(std::get<0>(whole), Whipper(wav, 1, 1, "--accuraterip-v1"));
+  EXPECT_EQ(std::get<1>(whole), Whipper(wav, 1, 1, "--accuraterip-v2"));
+  EXPECT_EQ(sums({1, 2, 3, 5, 11758, 11761, 23522, 35001}), whole);
+  EXPECT_EQ(sums({3, 4, 7, 30001, 47043}), whole);
 }
 
 TEST_F(AccurateRipTest, ATrackNotReadToItsEndHasNoChecksums) {
@@ -100,16 +143,92 @@ TEST_F(AccurateRipTest, ATrackNotReadToItsEndHasNoChecksums) {
   EXPECT_FALSE(platform::ChecksumsPiste(disc_->drive(), 7).has_value());
 }
 
-TEST_F(AccurateRipTest, DiscIdentifiersCountTheDataTrackButNotInTheTrackCount) {
-  // Tracks at sectors 0, 350 and 770 (data), lead-out at 1270.
-  Insert({"--sectors", "350,420,500", "--data", "3"});
-  const auto id = platform::IdentifiantAccurateRip(disc_->drive());
-  ASSERT_TRUE(id.has_value());
-  EXPECT_EQ(id->audio_tracks, 2u);
-  EXPECT_EQ(id->id1, 0u + 350 + 770 + 1270);
-  EXPECT_EQ(id->id2, 1u * 1 + 350 * 2 + 770 * 3 + 1270 * 4);
-  const char* cddb = BASS_CD_GetID(disc_->drive(), BASS_CDID_CDDB);
-  EXPECT_EQ(id->cddb, std::strtoul(cddb, nullptr, 16));
+// Only audio tracks count, numbered among themselves, with offsets from the disc's
+// sector 0 and the real lead-out. The enhanced CD is the published example (whipper's
+// test data, the request another ripper makes); the hidden-track and data-last paths are
+// whipper's (its image.table.Table.accuraterip_path on the same table of contents); the
+// data-first id2 follows ARver's notes (audio tracks numbered from 1 among themselves),
+// where whipper, numbering them by their place on the disc, gives 00071002.
+TEST_F(AccurateRipTest, DiscIdentifiersCountAudioTracksFromTheDiscsSectorZero) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<uint32_t> audio;
+    const char* path;
+  };
+  const std::vector<Case> cases = {
+      {"enhanced CD, published",
+       {"--silent", "--data", "13", "--leadout", "210535", "--starts",
+        "150,15687,31841,51016,66616,81352,99559,116070,133243,149997,161710,177832,207256"},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       "a/5/d/dBAR-012-0013bd5a-00b8d489-c60af50d.bin"},
+      {"hidden track before track 1",
+       {"--silent", "--leadout", "60000", "--starts", "2400,20000,40000"},
+       {0, 1, 2},
+       "8/c/b/dBAR-003-0001dbc8-00061e04-1e030003.bin"},
+      {"data track last",
+       {"--silent", "--data", "3", "--leadout", "60000", "--starts", "150,20000,40000"},
+       {0, 1},
+       "4/5/7/dBAR-002-00013754-00035873-1b031e03.bin"},
+      {"data track first",
+       {"--silent", "--data", "1", "--leadout", "60000", "--starts", "150,2400,20000,40000"},
+       {1, 2, 3},
+       "8/c/b/dBAR-003-0001dbc8-00061e04-20031e04.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Insert(c.options);
+    const auto id = platform::IdentifiantAccurateRip(disc_->drive());
+    ASSERT_TRUE(id.has_value());
+    char path[64];
+    std::snprintf(path, sizeof path, "%x/%x/%x/dBAR-%03u-%08x-%08x-%08x.bin", id->id1 & 0xF,
+                  id->id1 >> 4 & 0xF, id->id1 >> 8 & 0xF, id->audio_tracks, id->id1, id->id2, id->cddb);
+    EXPECT_STREQ(path, c.path);
+    EXPECT_EQ(platform::PistesAudio(disc_->drive()), c.audio);
+  }
+}
+
+// In the one pass of the read: the v1 checksum at every offset of the window against
+// whipper's on the disc's bytes read that much further on (across the neighbours, silence
+// beyond the disc's ends), the offset-finding checksum at those offsets, and the CRC32
+// of what was delivered. A second read at an offset gives the v2 there and leaves the
+// rip's record alone.
+TEST_F(AccurateRipTest, ChecksumsAtEveryOffsetOfTheWindowInTheReadsOnePass) {
+  Insert({"--sectors", "460,80,470"});
+  const int64_t starts[] = {0, 460, 540};
+  const int64_t sectors[] = {460, 80, 470};
+  for (const int32_t read_offset : {0, 667, -1200}) {
+    SCOPED_TRACE(read_offset);
+    platform::SetReadOffset(read_offset, /*images_too=*/true);
+    for (uint32_t t = 0; t < 3; ++t) {
+      SCOPED_TRACE(t);
+      const std::string delivered = Track(t);
+      const auto sums = platform::ChecksumsPiste(disc_->drive(), t);
+      ASSERT_TRUE(sums.has_value());
+      ASSERT_EQ(sums->v1_decale.size(), size_t{2 * platform::kOffsetWindow + 1});
+      EXPECT_EQ(sums->V1At(0), sums->v1);
+      EXPECT_EQ(sums->crc32, crc32_z(0, reinterpret_cast<const Bytef*>(delivered.data()), delivered.size()));
+      EXPECT_EQ(sums->recherche_decalage.empty(), sectors[t] < 451);
+      for (const int32_t d : {-2940, -1, 1, 2940}) {
+        const std::string shifted = DiscWindow(starts[t] * test::kSectorBytes + int64_t{read_offset + d} * 4,
+                                               sectors[t] * test::kSectorBytes);
+        EXPECT_EQ(sums->V1At(d), WhipperOfBytes(dir_.path(), shifted, static_cast<int>(t + 1), 3, "--accuraterip-v1")) << d;
+        if (!sums->recherche_decalage.empty()) {
+          EXPECT_EQ(sums->recherche_decalage[static_cast<size_t>(d + platform::kOffsetWindow)], Frame450(shifted)) << d;
+        }
+      }
+    }
+  }
+  platform::SetReadOffset(-1200, true);
+  const auto before = platform::ChecksumsPiste(disc_->drive(), 2);
+  const auto again = platform::RelirePiste(disc_->drive(), 2, 1000);
+  ASSERT_TRUE(again.has_value());
+  const std::string shifted = DiscWindow(540 * int64_t{test::kSectorBytes} + (-1200 + 1000) * 4,
+                                         470 * int64_t{test::kSectorBytes});
+  EXPECT_EQ(again->v2, WhipperOfBytes(dir_.path(), shifted, 3, 3, "--accuraterip-v2"));
+  EXPECT_EQ(again->crc32, crc32_z(0, reinterpret_cast<const Bytef*>(shifted.data()), shifted.size()));
+  EXPECT_EQ(platform::ChecksumsPiste(disc_->drive(), 2)->crc32, before->crc32);
+  EXPECT_FALSE(platform::RelirePiste(disc_->drive(), 2, 0, [] { return true; }).has_value());
 }
 
 TEST_F(AccurateRipTest, TheReadOffsetShiftsAcrossTracksWithSilenceAtTheDiscsEnds) {

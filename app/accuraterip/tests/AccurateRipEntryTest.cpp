@@ -14,9 +14,36 @@
 namespace qm::accuraterip {
 namespace {
 
-std::string Block(const platform::AccurateRipDiscId& disc,
-                  const std::vector<std::pair<uint8_t, uint32_t>>& tracks) {
-  return test::EntryBytes({test::PressingOf(disc, tracks)});
+struct EntryTrack {
+  uint8_t confidence;
+  uint32_t crc;
+  uint32_t offset_crc = 0;
+};
+
+std::string Block(const platform::AccurateRipDiscId& disc, const std::vector<EntryTrack>& tracks) {
+  Pressing pressing{disc.id1, disc.id2, disc.cddb, {}};
+  for (const EntryTrack& t : tracks) pressing.tracks.push_back({t.confidence, t.crc, t.offset_crc});
+  return test::EntryBytes({pressing});
+}
+
+// Checksums of a read whose v1 at offset d is 0x10000000 + d (v1 itself at 0), whose
+// offset-finding checksum at d is 0x20000000 + d, and whose v2 is `v2`.
+platform::TrackChecksums Window(uint32_t v2) {
+  platform::TrackChecksums sums;
+  for (int32_t d = -platform::kOffsetWindow; d <= platform::kOffsetWindow; ++d) {
+    sums.v1_decale.push_back(0x10000000u + static_cast<uint32_t>(d));
+    sums.recherche_decalage.push_back(0x20000000u + static_cast<uint32_t>(d));
+  }
+  sums.v1 = sums.V1At(0);
+  sums.v2 = v2;
+  return sums;
+}
+
+platform::TrackChecksums Sums(uint32_t v1, uint32_t v2) {
+  platform::TrackChecksums sums;
+  sums.v1 = v1;
+  sums.v2 = v2;
+  return sums;
 }
 
 const platform::AccurateRipDiscId kDisc{2, 0x0012abcd, 0x00456789, 0x0e000703};
@@ -104,8 +131,8 @@ TEST(AccurateRipEntry, APressingOfTheSameIdentifiersButAnotherTrackCountIsNotThi
   // The captured disc's blocks, with one track more or less: their checksums are the
   // disc's own, yet they belong to another disc.
   const auto& sums = kCapturedSums;
-  for (const auto& tracks : {std::vector<std::pair<uint8_t, uint32_t>>{{9, sums[0].v2}, {9, sums[1].v2}},
-                             std::vector<std::pair<uint8_t, uint32_t>>{
+  for (const auto& tracks : {std::vector<EntryTrack>{{9, sums[0].v2}, {9, sums[1].v2}},
+                             std::vector<EntryTrack>{
                                  {9, sums[0].v2}, {9, sums[1].v2}, {9, sums[2].v2}, {9, 1}}}) {
     const auto pressings = LirePressages(Block(kCapturedDisc, tracks));
     ASSERT_TRUE(pressings.has_value());
@@ -135,8 +162,8 @@ TEST(AccurateRipEntry, MalformedEntriesAreRefused) {
 }
 
 TEST(AccurateRipEntry, VerdictsPerTrack) {
-  const platform::TrackChecksums t1{0x11111111, 0x22222222};
-  const platform::TrackChecksums t2{0x33333333, 0x44444444};
+  const platform::TrackChecksums t1 = Sums(0x11111111, 0x22222222);
+  const platform::TrackChecksums t2 = Sums(0x33333333, 0x44444444);
   const platform::AccurateRipDiscId other{2, 1, 2, 3};
   struct Case {
     const char* what;
@@ -161,6 +188,67 @@ TEST(AccurateRipEntry, VerdictsPerTrack) {
   }
   EXPECT_EQ(VerdictPiste(0, t1, kDisc, std::nullopt).Texte(), u"absente de la base");
   EXPECT_EQ(VerdictPiste(0, std::nullopt, kDisc, std::nullopt).Texte(), u"non vérifiée");
+}
+
+// Pressings found at any offset within five sectors of the read, and matches that prove
+// nothing: on checksums of 0 (any silence has them) or on a pressing of confidence 0.
+TEST(AccurateRipEntry, VerdictsAtOtherOffsetsAndMatchesThatProveNothing) {
+  const uint32_t at12 = 0x10000000u + 12;
+  const uint32_t at_minus588 = 0x10000000u - 588;
+  const uint32_t at0 = 0x10000000u;
+  struct Case {
+    const char* what;
+    std::string entry;
+    V2Decales v2_decales;
+    std::u16string verdict;
+    bool explained;
+  };
+  const std::vector<Case> cases = {
+      {"v1 of a pressing 12 samples further on", Block(kDisc, {{5, at12}, {5, 1}}), {},
+       u"exacte (confiance 5, pressage décalé de +12) v1", false},
+      {"v1 of a pressing 588 samples earlier", Block(kDisc, {{3, at_minus588}, {3, 1}}), {},
+       u"exacte (confiance 3, pressage décalé de -588) v1", false},
+      {"the read's own pressing beats another as confident",
+       Block(kDisc, {{5, at12}, {5, 1}}) + Block(kDisc, {{5, at0}, {5, 1}}), {},
+       u"exacte (confiance 5) v1", false},
+      {"a more confident pressing elsewhere beats the read's",
+       Block(kDisc, {{2, at0}, {2, 1}}) + Block(kDisc, {{40, at12}, {40, 1}}), {},
+       u"exacte (confiance 40, pressage décalé de +12) v1", false},
+      {"v2 read again where a pressing pointed", Block(kDisc, {{9, 0xabcdef01}, {9, 1}}),
+       {{-30, 0x55555555}, {30, 0xabcdef01}}, u"exacte (confiance 9, pressage décalé de +30) v2", false},
+      {"a pressing of confidence 0 alone", Block(kDisc, {{0, at0}, {0, 1}}), {}, u"non vérifiable", true},
+      {"a pressing of confidence 0 and a confirmed one elsewhere",
+       Block(kDisc, {{0, at0}, {0, 1}}) + Block(kDisc, {{3, at12}, {3, 1}}), {},
+       u"exacte (confiance 3, pressage décalé de +12) v1", false},
+  };
+  for (const Case& c : cases) {
+    const auto pressings = LirePressages(c.entry);
+    ASSERT_TRUE(pressings.has_value()) << c.what;
+    const Verdict verdict = VerdictPiste(0, Window(0x7777), kDisc, pressings, c.v2_decales);
+    EXPECT_EQ(verdict.Texte(), c.verdict) << c.what;
+    EXPECT_EQ(verdict.Explication().empty(), !c.explained) << c.what;
+  }
+  // A silent track: 0 at every offset, and an entry that holds 0 for it.
+  platform::TrackChecksums silent = Window(0);
+  silent.v1_decale.assign(silent.v1_decale.size(), 0);
+  silent.v1 = 0;
+  const auto silence = LirePressages(Block(kDisc, {{200, 0}, {200, 1}}));
+  const Verdict verdict = VerdictPiste(0, silent, kDisc, silence);
+  EXPECT_EQ(verdict.Texte(), u"non vérifiable");
+  EXPECT_NE(verdict.Explication().find(u"silencieuse"), std::u16string::npos);
+  EXPECT_TRUE(DecalagesConcordants(0, silent, kDisc, *silence).empty());
+}
+
+TEST(AccurateRipEntry, TheOffsetsWorthReadingAgainAreWherePressingsPoint) {
+  // One pressing's v1 at -3, another's offset-finding checksum at +7 and at 0 (the read's
+  // v2 is known already); a pressing of another disc points nowhere.
+  const platform::AccurateRipDiscId other{2, 1, 2, 3};
+  const auto pressings = LirePressages(
+      Block(kDisc, {{4, 0x10000000u - 3, 0}, {4, 1}}) + Block(kDisc, {{6, 9, 0x20000000u + 7}, {6, 1}}) +
+      Block(kDisc, {{6, 9, 0x20000000u}, {6, 1}}) + Block(other, {{6, 9, 0x20000000u + 100}, {6, 1}}));
+  ASSERT_TRUE(pressings.has_value());
+  EXPECT_EQ(DecalagesARelire(0, Window(5), kDisc, *pressings), (std::vector<int32_t>{-3, 7}));
+  EXPECT_EQ(DecalagesConcordants(0, Window(5), kDisc, *pressings), (std::set<int32_t>{-3}));
 }
 
 }  // namespace

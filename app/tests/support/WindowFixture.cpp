@@ -56,8 +56,11 @@ void WindowFixture::WriteConfig(const std::string& extra, const std::string& acc
                 extra);
 }
 
-std::string WindowFixture::InsertDisc(const std::string& seconds) {
-  const auto cue = MakeDiscImage(images_.path(), "disc", {"--seconds", seconds});
+std::string WindowFixture::InsertDisc(const std::string& seconds,
+                                      const std::vector<std::string>& more) {
+  std::vector<std::string> options = {"--seconds", seconds};
+  options.insert(options.end(), more.begin(), more.end());
+  const auto cue = MakeDiscImage(images_.path(), "disc", options);
   cd_images_ = std::make_unique<ScopedCdImages>(std::vector<std::filesystem::path>{cue});
   const char* id = BASS_CD_GetID(FirstImageDrive(), BASS_CDID_CDDB);
   return id != nullptr ? id : "";

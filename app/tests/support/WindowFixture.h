@@ -41,7 +41,8 @@ class WindowFixture : public ::testing::Test {
   // the AccurateRip database too unless `accuraterip` names another base).
   void WriteConfig(const std::string& extra = "", const std::string& accuraterip = "");
   // Makes the disc image and lists it as the only drive; returns the CDDB identification.
-  std::string InsertDisc(const std::string& seconds);
+  // `more` are further options of qm_discimage (a data track: {"--data", "4"}).
+  std::string InsertDisc(const std::string& seconds, const std::vector<std::string>& more = {});
   // Puts an xmcd entry on the reference server's freedb side.
   void PutXmcd(const std::string& category, const std::string& disc_id, const std::string& entry);
   // The MusicBrainz disc id of the inserted disc.

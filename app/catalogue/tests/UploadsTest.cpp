@@ -128,7 +128,7 @@ TEST_F(UploadsTest, ARefusalIsFinalAnAbsentServerIsRetriedUntilItAnswersOrTheSto
                                                       kWaitingMessage, u"D - erreur d'envoi"}));
   EXPECT_EQ(test::ReadFile(transport_.MarkerFile()),
             url + "/application/ripper/audio_fonction_ripper_upl.php\r\n");
-  EXPECT_EQ(window_.caption, u"Quavermill Ripper 4.0.0.5") << "the caption comes back";
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption) << "the caption comes back";
 }
 
 // The stop of the send reaches an upload that waits for the server: it ends at

@@ -86,6 +86,14 @@ void ReportDamage(const WorkflowContext& ctx) {
       ResumeDegats(damaged.size(), ctx.state.album_en_cours.liste_fichier_pistes.size()));
 }
 
+// Encoders at work side by side (key encodeurs_paralleles, 0 = one per core); a
+// negative value counts as 0.
+void SetParallelEncoders(TDiscGrabHandle ripper, const IniFile& config) {
+  if (DiscGrabDefs::DiscGrab_SetParallelEncoders == nullptr) return;
+  const int32_t count = config.ReadInteger("Param", "encodeurs_paralleles", 0);
+  DiscGrabDefs::DiscGrab_SetParallelEncoders(ripper, static_cast<uint32_t>(std::max(count, 0)));
+}
+
 void EndRip(const WorkflowContext& ctx) {
   RipperState& s = ctx.state;
   ctx.view.SetBusyCursor(false);
@@ -139,6 +147,7 @@ void btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   const IniFile config = IniFile::Load(s.ConfigIni());
   platform::SetReadRetries(config.ReadInteger("Param", "essais_lecture", kDefaultReadRetries));
   platform::SetReadOffset(config.ReadInteger("Param", "decalage_lecture", 0));
+  SetParallelEncoders(s.handle_ripper, config);
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     static_cast<int>(s.album_en_cours.liste_fichier_pistes.size()));

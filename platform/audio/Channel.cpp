@@ -72,6 +72,10 @@ void Channel::StopEncoders(const EncoderProcess* only) {
   std::erase_if(encoders_, [only](const auto& e) { return only == nullptr || e.get() == only; });
 }
 
+void Channel::DetachEncoder(const EncoderProcess* encoder) {
+  std::erase_if(encoders_, [encoder](const auto& e) { return e.get() == encoder; });
+}
+
 bool Channel::HasRunningEncoder() const {
   return std::any_of(encoders_.begin(), encoders_.end(),
                      [](const auto& encoder) { return encoder->Running(); });

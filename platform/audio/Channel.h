@@ -53,6 +53,8 @@ class Channel {
   void AttachEncoder(std::shared_ptr<EncoderProcess> encoder);
   // Stops one encoder (or all with nullptr) and detaches it.
   void StopEncoders(const EncoderProcess* only = nullptr);
+  // Detaches one encoder, which goes on running without this channel.
+  void DetachEncoder(const EncoderProcess* encoder);
   bool HasRunningEncoder() const;
 
  protected:

@@ -21,7 +21,10 @@ struct SampleFormat {
   DWORD chans = 2;
   DWORD flags = 0;  // BASS_SAMPLE_8BITS or BASS_SAMPLE_FLOAT; 16-bit when neither
 
-  size_t BytesPerSample() const;
+  size_t BytesPerSample() const {
+    if (flags & BASS_SAMPLE_FLOAT) return 4;
+    return (flags & BASS_SAMPLE_8BITS) ? 1 : 2;
+  }
   size_t FrameBytes() const { return BytesPerSample() * chans; }
 };
 

@@ -56,7 +56,7 @@ bool TDiscGrab::Stream2Enc(const std::u16string& SaveFileName, DWORD BASS_Channe
     if (!StartEncoder(BASS_Channel, ExpandCmdLine(SaveFileName), EncoderFarm::StartFlags())) {
       return false;
     }
-    Stream2FarmEnc(BASS_Channel, SaveFileName);
+    Stream2FarmEnc(SaveFileName, BASS_Channel);
     return true;
   }
   if (!StartEncoder(BASS_Channel, ExpandCmdLine(SaveFileName))) return false;

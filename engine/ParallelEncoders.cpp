@@ -97,7 +97,7 @@ void TDiscGrab::ReportFarmFigures(uint32_t progress, uint32_t total) {
   OnProgress(Handle(), progress, total);
 }
 
-void TDiscGrab::Stream2FarmEnc(DWORD BASS_Channel, const std::u16string& SaveFileName) {
+void TDiscGrab::Stream2FarmEnc(const std::u16string& SaveFileName, DWORD BASS_Channel) {
   const HENCODE encoder = static_cast<HENCODE>(RipExtEnc);
   farm_->Add(Counter, SaveFileName, encoder, trackLength_);
   uint8_t buffer[kBlockSize];

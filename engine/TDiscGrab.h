@@ -76,7 +76,7 @@ class TDiscGrab {
   // Starts the encoder on `channel` at EncoderPriority; false (LastError 4) when it fails.
   bool StartEncoder(DWORD channel, const std::u16string& commandLine, DWORD extraFlags = 0);
   // Stream2Enc when encoders work side by side (EncoderFarm.h).
-  void Stream2FarmEnc(DWORD BASS_Channel, const std::u16string& SaveFileName);
+  void Stream2FarmEnc(const std::u16string& SaveFileName, DWORD BASS_Channel);
 
   // The track-mode loop, and its parts when encoders work side by side.
   void RippTracks(int32_t tracks);

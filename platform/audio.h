@@ -148,8 +148,10 @@ BOOL BASS_Mixer_StreamAddChannel(HSTREAM handle, DWORD channel, DWORD flags);
 HENCODE BASS_Encode_Start(DWORD handle, const void* cmdline, DWORD flags, ENCODEPROC* proc,
                           void* user);
 DWORD BASS_Encode_IsActive(DWORD handle);
+// Stops the encoder `handle`, or every encoder of the channel `handle`: the input
+// closes and the encoder finishes its file. A queued encoder not yet fed all its
+// audio is killed instead: its file could only hold a part.
 BOOL BASS_Encode_Stop(DWORD handle);
-// BASS_Encode_Stop on a queued encoder not yet fed all its audio kills its process.
 // Ends the encoder `handle`. With `queue` FALSE as BASS_Encode_Stop. With TRUE the
 // encoder leaves its channel at once and its input closes when its queue has been
 // fed: BASS_Encode_IsActive(handle) reports it playing until its process has exited,

@@ -20,7 +20,7 @@ class EncoderQueue {
  public:
   // Takes the encoder's input `input` (a pipe, closed by the queue). The file lives
   // in `folder`, or in the system's temporary folder when `folder` refuses it;
-  // nullptr when neither does (the input is then closed).
+  // nullptr when neither does (the input then stays the caller's).
   static std::unique_ptr<EncoderQueue> Create(int input, const std::string& folder);
   ~EncoderQueue();
   EncoderQueue(const EncoderQueue&) = delete;

@@ -124,8 +124,8 @@ void TForm1::RunHandler(const std::function<void()>& body) {
 }
 
 // What can wait until the window is on the screen waits for its first paint: the
-// drive list (asking the drives takes time), then the first
-// activation with its update check.
+// drive list (asking the drives takes time), then the first activation with its
+// update check.
 void TForm1::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (activated_) return;

@@ -18,6 +18,7 @@ bool DiscGrabLoaded = false;
 #define DEFINE_POINTER(name) t_##name name = nullptr;
 DISCGRAB_EXPORTS(DEFINE_POINTER)
 #undef DEFINE_POINTER
+t_DiscGrab_SetParallelEncoders DiscGrab_SetParallelEncoders = nullptr;
 
 namespace {
 
@@ -36,6 +37,8 @@ bool BindAll() {
 #define BIND(name) all = Bind(name, #name) && all;
   DISCGRAB_EXPORTS(BIND)
 #undef BIND
+  // An engine without it rips one track after another.
+  Bind(DiscGrab_SetParallelEncoders, "DiscGrab_SetParallelEncoders");
   return all;
 }
 
@@ -44,6 +47,7 @@ void ForgetAll() {
 #define FORGET(name) name = nullptr;
   DISCGRAB_EXPORTS(FORGET)
 #undef FORGET
+  DiscGrab_SetParallelEncoders = nullptr;
 }
 
 std::string ProgramFolderLibrary() {

@@ -25,6 +25,8 @@ extern t_DiscGrab_GetParams DiscGrab_GetParams;
 extern t_DiscGrab_ClearTracks DiscGrab_ClearTracks;
 extern t_DiscGrab_AddTracks DiscGrab_AddTracks;
 extern t_DiscGrab_RippTrack DiscGrab_RippTrack;
+// Bound when the library has it; null otherwise (DiscGrabLoaded does not depend on it).
+extern t_DiscGrab_SetParallelEncoders DiscGrab_SetParallelEncoders;
 
 // Loads libDiscGrab.so and binds the exports; returns DiscGrabLoaded.
 bool LoadDiscGrabLibrary();

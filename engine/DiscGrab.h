@@ -89,6 +89,12 @@ DG_EXPORT DG_BOOL DG_STDCALL DiscGrab_ClearTracks(TDiscGrabHandle handle);
 DG_EXPORT DG_BOOL DG_STDCALL DiscGrab_AddTracks(TDiscGrabHandle handle, const char16_t* fileName);
 DG_EXPORT DG_BOOL DG_STDCALL DiscGrab_RippTrack(TDiscGrabHandle handle, int32_t track,
                                                 const char16_t* fileName);
+// Beyond the thirteen, bound by hosts that know it: the encoders at work side by side
+// in a track-mode rip through a command-line encoder (EncFormat 2). While they
+// encode, the rip reads the next tracks; the files are those of a rip one track
+// after another, and a track counts as done when its encoder has finished.
+// 0 = one per processor core; 1, the default, = one track after another.
+DG_EXPORT DG_BOOL DG_STDCALL DiscGrab_SetParallelEncoders(TDiscGrabHandle handle, uint32_t count);
 
 // The exports' types, for a host that binds them at run time.
 using t_DiscGrab_Create = TDiscGrabHandle(DG_STDCALL*)();
@@ -104,3 +110,4 @@ using t_DiscGrab_GetParams = DG_BOOL(DG_STDCALL*)(TDiscGrabHandle, TDiscGrabPara
 using t_DiscGrab_ClearTracks = DG_BOOL(DG_STDCALL*)(TDiscGrabHandle);
 using t_DiscGrab_AddTracks = DG_BOOL(DG_STDCALL*)(TDiscGrabHandle, const char16_t*);
 using t_DiscGrab_RippTrack = DG_BOOL(DG_STDCALL*)(TDiscGrabHandle, int32_t, const char16_t*);
+using t_DiscGrab_SetParallelEncoders = DG_BOOL(DG_STDCALL*)(TDiscGrabHandle, uint32_t);

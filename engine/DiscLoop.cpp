@@ -18,19 +18,14 @@ void TDiscGrab::RippCD() {
   const int32_t tracks = BASS_CD_GetTracks(Drive);
   TrackCount = tracks > 0 ? static_cast<uint32_t>(tracks) : 0;
   try {
-    for (int32_t i = 0; i < tracks; ++i) {
-      if (AlbumMode) {
+    if (AlbumMode) {
+      for (int32_t i = 0; i < tracks; ++i) {
         Counter = i;
         RippAlbumTrack(i);
         if (StopRipp) break;
-      } else {
-        // A track without a name ends the rip with an error, after the tracks before it.
-        const std::u16string name = TrackFileNames.at(static_cast<size_t>(i));
-        RippTrack(static_cast<int32_t>(Drive), i, name);
-        ++Counter;
-        platform::PumpMessages();
-        if (StopRipp) break;
       }
+    } else {
+      RippTracks(tracks);
     }
   } catch (...) {
     // The album's output and streams are released even when the rip fails.

@@ -29,9 +29,10 @@ std::u16string TDiscGrab::ExpandCmdLine(const std::u16string& SaveFileName) cons
   return line;
 }
 
-bool TDiscGrab::StartEncoder(DWORD channel, const std::u16string& commandLine) {
-  RipExtEnc = BASS_Encode_Start(channel, commandLine.c_str(), BASS_ENCODE_NOHEAD | BASS_UNICODE,
-                                nullptr, nullptr);
+bool TDiscGrab::StartEncoder(DWORD channel, const std::u16string& commandLine,
+                             DWORD extraFlags) {
+  RipExtEnc = BASS_Encode_Start(channel, commandLine.c_str(),
+                                BASS_ENCODE_NOHEAD | BASS_UNICODE | extraFlags, nullptr, nullptr);
   if (RipExtEnc == 0) {
     LastError = DG_ERROR_ENCODER;
     return false;
@@ -50,6 +51,14 @@ HWMENCODE TDiscGrab::OpenWma(const std::u16string& file) {
 }
 
 bool TDiscGrab::Stream2Enc(const std::u16string& SaveFileName, DWORD BASS_Channel) {
+  if (farm_) {
+    EncoderFarm::PrepareQueue(SaveFileName);
+    if (!StartEncoder(BASS_Channel, ExpandCmdLine(SaveFileName), EncoderFarm::StartFlags())) {
+      return false;
+    }
+    Stream2FarmEnc(SaveFileName, BASS_Channel);
+    return true;
+  }
   if (!StartEncoder(BASS_Channel, ExpandCmdLine(SaveFileName))) return false;
   uint8_t buffer[kBlockSize];
   while (BASS_ChannelIsActive(BASS_Channel) != BASS_ACTIVE_STOPPED) {

@@ -1,5 +1,6 @@
-// The thirteen exports. Each checks that its handle names a live ripper object and
-// turns every exception into its failure result: nothing is thrown to the caller.
+// The exports: the thirteen every host binds, and DiscGrab_SetParallelEncoders. Each
+// checks that its handle names a live ripper object and turns every exception into
+// its failure result: nothing is thrown to the caller.
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -188,5 +189,12 @@ DG_EXPORT DG_BOOL DG_STDCALL DiscGrab_RippTrack(TDiscGrabHandle handle, int32_t 
   return WithObject(handle, [track, fileName](TDiscGrab& object) {
     RipInProgress guard(object);
     return object.RippOneTrack(track, Copy(fileName));
+  });
+}
+
+DG_EXPORT DG_BOOL DG_STDCALL DiscGrab_SetParallelEncoders(TDiscGrabHandle handle, uint32_t count) {
+  return WithObject(handle, [count](TDiscGrab& object) {
+    object.ParallelEncoders = count;
+    return true;
   });
 }

@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/DiscGrab.h"
+#include "engine/EncoderFarm.h"
 #include "engine/WavFile.h"
 #include "platform/audio.h"
 
@@ -49,6 +51,9 @@ class TDiscGrab {
   uint32_t WMAEncFlags = 0;
   int32_t WMAQuality = 100;
   uint32_t WMAEncHandle = 0;
+  // Track mode through a command-line encoder: encoders at work side by side,
+  // 0 = one per processor core. 1 is the sequential rip.
+  uint32_t ParallelEncoders = 1;
 
   // The disc loop behind DiscGrab_Ripp.
   void RippCD();
@@ -69,7 +74,20 @@ class TDiscGrab {
   void ReportProgress(std::optional<uint32_t> progress);
   std::u16string ExpandCmdLine(const std::u16string& SaveFileName) const;
   // Starts the encoder on `channel` at EncoderPriority; false (LastError 4) when it fails.
-  bool StartEncoder(DWORD channel, const std::u16string& commandLine);
+  bool StartEncoder(DWORD channel, const std::u16string& commandLine, DWORD extraFlags = 0);
+  // Stream2Enc when encoders work side by side (EncoderFarm.h).
+  void Stream2FarmEnc(const std::u16string& SaveFileName, DWORD BASS_Channel);
+
+  // The track-mode loop, and its parts when encoders work side by side.
+  void RippTracks(int32_t tracks);
+  uint32_t EncoderCount() const;
+  // Waits, pumping messages, until an encoder is free (or the rip is stopped).
+  void WaitForFreeEncoder();
+  // Waits for every encoder to finish; after a stop, ends them first.
+  void FinishEncoders();
+  void ServeFarm();
+  void ReportFarmProgress();
+  void ReportFarmFigures(uint32_t progress, uint32_t total);
   // Opens a WMA output at the output rate; 0 (LastError 4) when it fails.
   HWMENCODE OpenWma(const std::u16string& file);
   DWORD OutputRate() const { return Resample ? ResampleFreq : 44100; }
@@ -93,6 +111,9 @@ class TDiscGrab {
   static DWORD BASS_CALLBACK WholeStreamProc(HSTREAM handle, void* buffer, DWORD length, void* user);
   static void BASS_CALLBACK TrackEndSync(HSYNC handle, DWORD channel, DWORD data, void* user);
 
+  std::unique_ptr<EncoderFarm> farm_;  // during a track-mode rip with parallel encoders
+  std::optional<std::pair<uint32_t, uint32_t>> farmProgress_;  // the farm's last report
+  int32_t farmReported_ = 0;  // the tracks reported done so far
   uint32_t endedStream_ = 0;     // album mode: the CD stream TrackEndSync saw end, to release
   // The length of the track being ripped, looked up once when its reading starts:
   // the progress of every block is measured against it, and asking the drive for

@@ -79,6 +79,13 @@ inline constexpr DWORD BASS_MIXER_NORAMPIN = 0x800000;  // source flag: no fade-
 
 // Encoder flags.
 inline constexpr DWORD BASS_ENCODE_NOHEAD = 0x1;  // feed raw PCM, no WAV header
+// Reading the channel never waits for the encoder: the blocks wait in a queue (an
+// unnamed temporary file in the folder set by qm::platform::SetEncoderQueueFolder)
+// that a thread of the encoder's own feeds to it.
+inline constexpr DWORD BASS_ENCODE_QUEUE = 0x200;
+// Counts of BASS_Encode_GetCount.
+inline constexpr DWORD BASS_ENCODE_COUNT_IN = 0;          // bytes the encoder has taken
+inline constexpr DWORD BASS_ENCODE_COUNT_QUEUE_FAIL = 5;  // bytes the queue could not keep
 
 // Windows priority classes, accepted by SetPriorityClass.
 inline constexpr DWORD IDLE_PRIORITY_CLASS = 0x40;
@@ -141,7 +148,17 @@ BOOL BASS_Mixer_StreamAddChannel(HSTREAM handle, DWORD channel, DWORD flags);
 HENCODE BASS_Encode_Start(DWORD handle, const void* cmdline, DWORD flags, ENCODEPROC* proc,
                           void* user);
 DWORD BASS_Encode_IsActive(DWORD handle);
+// Stops the encoder `handle`, or every encoder of the channel `handle`: the input
+// closes and the encoder finishes its file. A queued encoder not yet fed all its
+// audio is killed instead: its file could only hold a part.
 BOOL BASS_Encode_Stop(DWORD handle);
+// Ends the encoder `handle`. With `queue` FALSE as BASS_Encode_Stop. With TRUE the
+// encoder leaves its channel at once and its input closes when its queue has been
+// fed: BASS_Encode_IsActive(handle) reports it playing until its process has exited,
+// and the handle stays valid until BASS_Encode_Stop(handle) or BASS_Free.
+BOOL BASS_Encode_StopEx(DWORD handle, BOOL queue);
+// A count of the encoder `handle` (BASS_ENCODE_COUNT_*); -1 for an unknown handle.
+QWORD BASS_Encode_GetCount(DWORD handle, DWORD count);
 // Runs the process of the encoder `handle` (as BASS_Encode_Start returned it) at the
 // niceness of a Windows priority class: IDLE 19, BELOW_NORMAL 10, NORMAL 0,
 // ABOVE_NORMAL -5, HIGH -10, REALTIME -15. A refusal by the system is ignored;

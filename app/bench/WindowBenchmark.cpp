@@ -1,16 +1,20 @@
 // What the window costs: a whole-disc rip through the real window (clicking "2> Ripper
-// le CD") against the same rip through the engine alone, and the longest pause of the
+// le CD") against the same rip through the engine alone; a 40-minute disc of 10 tracks
+// through the window with one encoder and with one per core (encodeurs_paralleles);
+// and the longest pause of the
 // window's event loop during a rip and during a send (a 1 ms timer records the largest
 // gap between its ticks). Run in a release build:
 //   build-release/bin/window_benchmark
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "app/DiscGrabDefs.h"
 #include "app/tests/support/ScriptedDialogs.h"
@@ -52,19 +56,34 @@ class PauseMeter {
 struct Bench {
   qm::test::TempDir home;
   qm::test::TempDir images;
-  std::filesystem::path cue = qm::test::MakeDiscImage(images.path(), "disc", {"--seconds", kDisc});
-  qm::test::ScopedCdImages drives{{cue}};
+  std::filesystem::path cue;
+  std::optional<qm::test::ScopedCdImages> drives;
   qm::test::ScriptedDialogs dialogs;
-  Bench() {
+  explicit Bench(const char* disc = kDisc, const std::string& settings = "")
+      : cue(qm::test::MakeDiscImage(images.path(), "disc", {"--seconds", disc})) {
+    drives.emplace(std::vector<std::filesystem::path>{cue});
     setenv("QM_RIPPER_HOME", home.path().c_str(), 1);
-    // The AccurateRip check after each rip goes to a closed local port, never outside.
-    qm::test::WriteFile(home.path() / "config.ini", "[Param]\r\nserveur_accuraterip=http://127.0.0.1:9\r\n");
+    // The update check at the first activation and the AccurateRip check after each
+    // rip go to a closed local port, never outside.
+    qm::test::WriteFile(home.path() / "config.ini",
+                        "[Param]\r\nadresse_serveur_qm=http://127.0.0.1:9\r\n"
+                        "serveur_accuraterip=http://127.0.0.1:9\r\n" + settings);
   }
 };
+
+// The window lists its drives once it has painted: shown, and given the time to.
+void ShowAndList(qm::window::TForm1& window) {
+  window.show();
+  auto* drives = window.findChild<QComboBox*>(QStringLiteral("ComboBoxDrives"));
+  for (int i = 0; i < 1000 && drives->count() == 0; ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
 
 void BM_RipThroughWindow(benchmark::State& state) {
   Bench bench;
   qm::window::TForm1 window(bench.dialogs, bench.home.path(), qm::test::BinPath("Qm_ripper"));
+  ShowAndList(window);
   auto* rip = window.findChild<QPushButton*>(QStringLiteral("btn_rip_cd"));
   double longest = 0;
   for (auto _ : state) {
@@ -78,6 +97,23 @@ void BM_RipThroughWindow(benchmark::State& state) {
   state.counters["longest_pause_ms"] = longest;
 }
 BENCHMARK(BM_RipThroughWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+// Ten tracks of four minutes, with encodeurs_paralleles = the argument (0: one per core).
+void BM_WholeDiscThroughWindow(benchmark::State& state) {
+  Bench bench("240,240,240,240,240,240,240,240,240,240",
+              "encodeurs_paralleles=" + std::to_string(state.range(0)) + "\r\n");
+  qm::window::TForm1 window(bench.dialogs, bench.home.path(), qm::test::BinPath("Qm_ripper"));
+  ShowAndList(window);
+  auto* rip = window.findChild<QPushButton*>(QStringLiteral("btn_rip_cd"));
+  for (auto _ : state) {
+    rip->setEnabled(true);
+    const auto start = Clock::now();
+    rip->click();
+    state.SetIterationTime(Since(start));
+  }
+}
+BENCHMARK(BM_WholeDiscThroughWindow)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kSecond)
+    ->Iterations(2);
 
 void BM_RipEngineAlone(benchmark::State& state) {
   Bench bench;
@@ -116,6 +152,7 @@ void BM_SendThroughWindow(benchmark::State& state) {
   s.var_url_serveur = server.BaseUrl();
   s.tableau_album = {{u"B-1", u"Bench", 0}};
   window.SetAlbumNames({u"Bench"});
+  ShowAndList(window);
   auto* rip = window.findChild<QPushButton*>(QStringLiteral("btn_rip_cd"));
   rip->setEnabled(true);
   rip->click();

@@ -63,7 +63,6 @@ TForm1::TForm1(workflow::Dialogs& dialogs, workflow::DossiersProgramme folders,
   std::error_code ignored;
   std::filesystem::create_directories(state_.chem_temporaire, ignored);
   std::filesystem::create_directories(state_.dossier_config, ignored);
-  lister_lecteurs_cd();
   state_.var_url_serveur = workflow::lire_config(state_.ConfigIni());
   ConnecterEvenements();
   chooser_ = new TForm_liste_album_freedb(this);
@@ -129,11 +128,17 @@ void TForm1::RunHandler(const std::function<void()>& body) {
   }
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+// What can wait until the window is on the screen waits for its first paint: the
+// drive list (asking the drives takes time), then the first activation with its
+// update check.
+void TForm1::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
   if (activated_) return;
   activated_ = true;
-  QTimer::singleShot(0, this, [this] { RunHandler([this] { FormActivate(); }); });
+  QTimer::singleShot(0, this, [this] {
+    lister_lecteurs_cd();
+    RunHandler([this] { FormActivate(); });
+  });
 }
 
 void TForm1::FormActivate() {

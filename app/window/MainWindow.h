@@ -97,7 +97,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void TerminateApplication() override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -134,6 +134,14 @@ void ReportUnreadable(const WorkflowContext& ctx, const std::vector<int>& unread
   ctx.dialogs.ShowMessage(MessagePistesIllisibles(unreadable, tracks));
 }
 
+// Encoders at work side by side (key encodeurs_paralleles, 0 = one per core); a
+// negative value counts as 0.
+void SetParallelEncoders(TDiscGrabHandle ripper, const IniFile& config) {
+  if (DiscGrabDefs::DiscGrab_SetParallelEncoders == nullptr) return;
+  const int32_t count = config.ReadInteger("Param", "encodeurs_paralleles", 0);
+  DiscGrabDefs::DiscGrab_SetParallelEncoders(ripper, static_cast<uint32_t>(std::max(count, 0)));
+}
+
 void EndRip(const WorkflowContext& ctx) {
   RipperState& s = ctx.state;
   ctx.view.SetBusyCursor(false);
@@ -206,6 +214,7 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   const IniFile config = IniFile::Load(s.ConfigIni());
   platform::SetReadRetries(config.ReadInteger("Param", "essais_lecture", kDefaultReadRetries));
   platform::SetReadOffset(config.ReadInteger("Param", "decalage_lecture", 0));
+  SetParallelEncoders(s.handle_ripper, config);
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     s.album_en_cours.numeros_pistes);

@@ -9,12 +9,6 @@
 
 namespace qm::audio {
 
-size_t SampleFormat::BytesPerSample() const {
-  if (flags & BASS_SAMPLE_FLOAT) return 4;
-  if (flags & BASS_SAMPLE_8BITS) return 1;
-  return 2;
-}
-
 bool ValidFormat(DWORD freq, DWORD chans, DWORD flags) {
   constexpr DWORD kMinRate = 1000, kMaxRate = 384000, kMaxChannels = 8;
   const bool twoSampleTypes = (flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT);
@@ -70,6 +64,10 @@ void Channel::StopEncoders(const EncoderProcess* only) {
     Encoders().Remove(encoder->handle());
   }
   std::erase_if(encoders_, [only](const auto& e) { return only == nullptr || e.get() == only; });
+}
+
+void Channel::DetachEncoder(const EncoderProcess* encoder) {
+  std::erase_if(encoders_, [encoder](const auto& e) { return e.get() == encoder; });
 }
 
 bool Channel::HasRunningEncoder() const {

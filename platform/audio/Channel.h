@@ -21,7 +21,10 @@ struct SampleFormat {
   DWORD chans = 2;
   DWORD flags = 0;  // BASS_SAMPLE_8BITS or BASS_SAMPLE_FLOAT; 16-bit when neither
 
-  size_t BytesPerSample() const;
+  size_t BytesPerSample() const {
+    if (flags & BASS_SAMPLE_FLOAT) return 4;
+    return (flags & BASS_SAMPLE_8BITS) ? 1 : 2;
+  }
   size_t FrameBytes() const { return BytesPerSample() * chans; }
 };
 
@@ -53,6 +56,8 @@ class Channel {
   void AttachEncoder(std::shared_ptr<EncoderProcess> encoder);
   // Stops one encoder (or all with nullptr) and detaches it.
   void StopEncoders(const EncoderProcess* only = nullptr);
+  // Detaches one encoder, which goes on running without this channel.
+  void DetachEncoder(const EncoderProcess* encoder);
   bool HasRunningEncoder() const;
 
  protected:

@@ -1,8 +1,10 @@
 // The command-line encoder functions: an encoder is started on a channel and from
 // then on receives every block read from that channel.
+#include <mutex>
 #include <string>
 
 #include "common/TextCodec.h"
+#include "platform/EncoderQueueFolder.h"
 #include "platform/audio.h"
 #include "platform/audio/CommandLine.h"
 #include "platform/audio/LastError.h"
@@ -17,7 +19,24 @@ std::string CommandLineText(const void* cmdline, DWORD flags) {
   return qm::text::EncodeUtf8(static_cast<const char16_t*>(cmdline));
 }
 
+std::mutex g_queueFolderMutex;
+std::string g_queueFolder;
+
 }  // namespace
+
+namespace qm::platform {
+
+void SetEncoderQueueFolder(const std::string& folder) {
+  std::lock_guard lock(g_queueFolderMutex);
+  g_queueFolder = folder;
+}
+
+std::string EncoderQueueFolder() {
+  std::lock_guard lock(g_queueFolderMutex);
+  return g_queueFolder;
+}
+
+}  // namespace qm::platform
 
 // Only the raw feed (BASS_ENCODE_NOHEAD) and no encoder procedure are offered: the
 // output goes where the command line says.
@@ -34,6 +53,10 @@ HENCODE BASS_Encode_Start(DWORD handle, const void* cmdline, DWORD flags, ENCODE
   if (argv[0].empty()) return Fail(BASS_ERROR_FILEOPEN, 0u);
   auto encoder = EncoderProcess::Start(argv);
   if (!encoder) return Fail(BASS_ERROR_FILEOPEN, 0u);
+  if ((flags & BASS_ENCODE_QUEUE) && !encoder->UseQueue(qm::platform::EncoderQueueFolder())) {
+    encoder->Stop();
+    return Fail(BASS_ERROR_CREATE, 0u);
+  }
   encoder->set_channel(handle);
   const HENCODE encoderHandle = Encoders().Add(encoder);
   encoder->set_handle(encoderHandle);
@@ -67,4 +90,24 @@ BOOL BASS_Encode_Stop(DWORD handle) {
   }
   SetLastError(BASS_OK);
   return 1;
+}
+
+BOOL BASS_Encode_StopEx(DWORD handle, BOOL queue) {
+  if (!queue) return BASS_Encode_Stop(handle);
+  const auto encoder = Encoders().Find(handle);
+  if (!encoder) return Fail(BASS_ERROR_HANDLE, 0);
+  if (const auto channel = Channels().Find(encoder->channel())) channel->DetachEncoder(encoder.get());
+  encoder->FinishQueue();
+  SetLastError(BASS_OK);
+  return 1;
+}
+
+QWORD BASS_Encode_GetCount(DWORD handle, DWORD count) {
+  const auto encoder = Encoders().Find(handle);
+  if (!encoder) return Fail(BASS_ERROR_HANDLE, QWORD(-1));
+  switch (count) {
+    case BASS_ENCODE_COUNT_IN: SetLastError(BASS_OK); return encoder->Fed();
+    case BASS_ENCODE_COUNT_QUEUE_FAIL: SetLastError(BASS_OK); return encoder->Lost();
+    default: return Fail(BASS_ERROR_ILLPARAM, QWORD(-1));
+  }
 }

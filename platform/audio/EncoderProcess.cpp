@@ -108,7 +108,16 @@ std::shared_ptr<EncoderProcess> EncoderProcess::Start(const std::vector<std::str
 
 EncoderProcess::~EncoderProcess() { Stop(); }
 
+bool EncoderProcess::UseQueue(const std::string& folder) {
+  if (input_ < 0) return false;
+  queue_ = EncoderQueue::Create(input_, folder);
+  if (!queue_) return false;
+  input_ = -1;  // the queue closes it
+  return true;
+}
+
 void EncoderProcess::Write(const uint8_t* data, size_t size) {
+  if (queue_) return queue_->Append(data, size);
   if (input_ < 0) return;
   WithoutSigpipe([&] {
     while (size > 0) {
@@ -121,14 +130,23 @@ void EncoderProcess::Write(const uint8_t* data, size_t size) {
       }
       data += n;
       size -= static_cast<size_t>(n);
+      written_ += static_cast<uint64_t>(n);
     }
     return false;
   });
 }
 
-bool EncoderProcess::Running() { return input_ >= 0 && !Reap(false); }
+bool EncoderProcess::Running() { return (queue_ || input_ >= 0) && !Reap(false); }
+
+void EncoderProcess::FinishQueue() {
+  if (queue_) queue_->CloseWhenFed();
+}
 
 void EncoderProcess::Stop() {
+  // A queued encoder stopped before all its audio reached it could only write a
+  // part of its file: it is ended at once rather than waited for.
+  if (queue_ && !queue_->AllFed() && !exited_) kill(pid_, SIGKILL);
+  if (queue_) queue_->Drop();
   CloseInput();
   Reap(true);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/EncoderQueue.h"
+
 namespace qm::audio {
 
 class EncoderProcess {
@@ -23,12 +25,23 @@ class EncoderProcess {
   EncoderProcess(const EncoderProcess&) = delete;
   EncoderProcess& operator=(const EncoderProcess&) = delete;
 
-  // Writes the whole block, blocking while the encoder is busy. Does nothing once
-  // the encoder has stopped reading.
+  // From now on Write queues the blocks (EncoderQueue.h) instead of waiting for the
+  // encoder; the queue's file lives in `folder`. False when no queue can be made.
+  bool UseQueue(const std::string& folder);
+  // Writes the whole block, blocking while the encoder is busy (queued: at once).
+  // Does nothing once the encoder has stopped reading.
   void Write(const uint8_t* data, size_t size);
+  // Unqueued: the input is open and the process has not exited. Queued: the process
+  // has not exited.
   bool Running();
-  // Closes the encoder's input and waits for it to finish its file.
+  // Queued: the input closes once the queue has been fed. Returns at once.
+  void FinishQueue();
+  // Closes the encoder's input and waits for it to finish its file. A queued
+  // encoder that has not been fed all its audio is killed instead.
   void Stop();
+  // Bytes the encoder has taken, and bytes a queue could not keep (never taken).
+  uint64_t Fed() const { return queue_ ? queue_->Fed() : written_; }
+  uint64_t Lost() const { return queue_ ? queue_->Lost() : 0; }
 
   pid_t pid() const { return pid_; }
   uint32_t channel() const { return channel_; }
@@ -44,6 +57,8 @@ class EncoderProcess {
   pid_t pid_;
   int input_;
   bool exited_ = false;
+  uint64_t written_ = 0;
+  std::unique_ptr<EncoderQueue> queue_;
   uint32_t channel_ = 0;
   uint32_t handle_ = 0;
 };

@@ -1,12 +1,7 @@
 #include <cstdio>
 #include <string>
 
-extern "C" {
-#include <libavutil/base64.h>
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-}
-
+#include "platform/audio/AvModule.h"
 #include "platform/audio/DiscToc.h"
 
 namespace qm::audio {
@@ -15,7 +10,6 @@ namespace {
 constexpr int32_t kMaxTrackNumber = 99;
 // The gap between the audio session and a data session that follows it.
 constexpr int32_t kDataSessionGapFrames = 11400;
-constexpr size_t kShaBytes = 20;
 
 std::string Hex(uint32_t value, int digits) {
   char text[9];
@@ -46,15 +40,9 @@ std::string HashedText(const DiscToc& toc) {
 }
 
 std::string Sha1Base64(const std::string& text) {
-  AVSHA* sha = av_sha_alloc();
-  if (sha == nullptr) return {};
-  uint8_t digest[kShaBytes];
-  av_sha_init(sha, 160);
-  av_sha_update(sha, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  av_sha_final(sha, digest);
-  av_free(sha);
-  char encoded[AV_BASE64_SIZE(kShaBytes)];
-  if (av_base64_encode(encoded, sizeof encoded, digest, kShaBytes) == nullptr) return {};
+  const AvModule* av = LoadAvModule();
+  char encoded[kSha1Base64Size];
+  if (av == nullptr || !av->sha1Base64(text.data(), text.size(), encoded)) return {};
   std::string id = encoded;
   for (char& c : id) {
     if (c == '+') c = '.';

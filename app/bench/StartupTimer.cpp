@@ -1,0 +1,157 @@
+// The time from starting a windowed program to its window being mapped on the X
+// display, with the shared libraries it has loaded and its resident memory at that
+// moment. Two programs are started in turn, A B A B ..., and each is ended once its
+// window shows; medians are printed at the end:
+//
+//   window_start_timer RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...]
+//
+// One X connection polls the root window's children every 2 ms for a new viewable
+// window (no window manager: top-level windows are the root's children).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+  double seconds = -1;
+  size_t libraries = 0;
+  long rssKb = 0;
+};
+
+std::set<xcb_window_t> ViewableWindows(xcb_connection_t* x, xcb_window_t root) {
+  std::set<xcb_window_t> viewable;
+  const auto tree = std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)>(
+      xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr), &free);
+  if (!tree) return viewable;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  std::vector<xcb_get_window_attributes_cookie_t> cookies;
+  for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_window_attributes(x, children[i]));
+  for (int i = 0; i < count; ++i) {
+    auto* attributes = xcb_get_window_attributes_reply(x, cookies[static_cast<size_t>(i)], nullptr);
+    if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      viewable.insert(children[i]);
+    }
+    free(attributes);
+  }
+  return viewable;
+}
+
+size_t SharedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> files;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+      files.insert(line.substr(slash));
+    }
+  }
+  return files.size();
+}
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+Sample TimeOne(xcb_connection_t* x, xcb_window_t root, const std::vector<char*>& command) {
+  const std::set<xcb_window_t> before = ViewableWindows(x, root);
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    execvp(command[0], command.data());
+    _exit(127);
+  }
+  Sample sample;
+  while (Clock::now() - start < std::chrono::seconds(20)) {
+    const std::set<xcb_window_t> now = ViewableWindows(x, root);
+    const bool shown = std::any_of(now.begin(), now.end(),
+                                   [&](xcb_window_t w) { return before.count(w) == 0; });
+    if (shown) {
+      sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      sample.libraries = SharedLibraries(pid);
+      sample.rssKb = ResidentKb(pid);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the window goes away
+  return sample;
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? T{} : values[values.size() / 2];
+}
+
+void Print(const char* name, const std::vector<Sample>& samples) {
+  std::vector<double> seconds;
+  std::vector<size_t> libraries;
+  std::vector<long> rss;
+  for (const Sample& s : samples) {
+    seconds.push_back(s.seconds);
+    libraries.push_back(s.libraries);
+    rss.push_back(s.rssKb);
+  }
+  std::printf("%s: median %.3f s (min %.3f, max %.3f), %zu shared libraries, %.1f MB resident\n",
+              name, Median(seconds), *std::min_element(seconds.begin(), seconds.end()),
+              *std::max_element(seconds.begin(), seconds.end()), Median(libraries),
+              static_cast<double>(Median(rss)) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> a, b;
+  bool second = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--vs") == 0) {
+      second = true;
+      continue;
+    }
+    (second ? b : a).push_back(argv[i]);
+  }
+  if (argc < 3 || a.empty() || b.empty()) {
+    std::fprintf(stderr, "usage: %s RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...]\n", argv[0]);
+    return 2;
+  }
+  a.push_back(nullptr);
+  b.push_back(nullptr);
+  xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(x)) return 1;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  std::vector<Sample> samplesA, samplesB;
+  for (int run = 0; run < std::atoi(argv[1]); ++run) {
+    samplesA.push_back(TimeOne(x, root, a));
+    samplesB.push_back(TimeOne(x, root, b));
+    std::printf("run %d: A %.3f s, B %.3f s\n", run + 1, samplesA.back().seconds,
+                samplesB.back().seconds);
+  }
+  Print("A", samplesA);
+  Print("B", samplesB);
+  xcb_disconnect(x);
+  return 0;
+}

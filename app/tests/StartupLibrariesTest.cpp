@@ -1,0 +1,29 @@
+// The program starts without the libraries a start does not need: libavcodec's
+// family (WMA files, disc-id digests) and libcurl (the network) are loaded when first
+// used. Checked on the running program's own memory map, once Qt has loaded its
+// platform plugin, which comes after every library the program is linked with.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+
+namespace qm {
+namespace {
+
+TEST(StartupLibraries, TheWindowStartsWithoutTheWmaLibrariesAndTheNetworkStack) {
+  test::TempDir home;  // no config.ini: no update check, whatever the timing
+  const std::string script =
+      "QT_QPA_PLATFORM=offscreen QM_RIPPER_HOME=\"$2\" \"$1\" & pid=$!\n"
+      "for i in $(seq 1 4000); do\n"
+      "  grep -q libqoffscreen /proc/$pid/maps 2>/dev/null && break; sleep 0.005\n"
+      "done\n"
+      "grep -q libqoffscreen /proc/$pid/maps && echo started\n"
+      "grep -oE '(libavcodec|libavformat|libavutil|libcurl)[^/ ]*$' /proc/$pid/maps | sort -u\n"
+      "kill -9 $pid\n";
+  const test::ProcessResult r =
+      test::RunProcess({"sh", "-c", script, "sh", test::BinPath("Qm_ripper").string(),
+                        home.path().string()});
+  EXPECT_EQ(r.out, "started\n");
+}
+
+}  // namespace
+}  // namespace qm

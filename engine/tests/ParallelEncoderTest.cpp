@@ -164,8 +164,7 @@ TEST_F(ParallelEncoderTest, ChecksumsAndDamageRecordsDoNotDependOnTheEncoders) {
   UseScriptEncoder("case \"$1\" in *Track1.raw) sleep 0.5 ;; esac\nexec cat > \"$1\"\n");
   const auto read = [&](uint32_t encoders) {
     Rip(encoders, "raw");
-    std::vector<std::pair<std::optional<platform::TrackChecksums>,
-                          std::vector<platform::DamagedRange>>> records;
+    std::vector<std::pair<std::optional<platform::TrackChecksums>, platform::TrackDamage>> records;
     for (uint32_t t = 0; t < 4; ++t) {
       records.emplace_back(platform::ChecksumsPiste(drive_, t), platform::SecteursIllisibles(drive_, t));
     }
@@ -180,7 +179,8 @@ TEST_F(ParallelEncoderTest, ChecksumsAndDamageRecordsDoNotDependOnTheEncoders) {
     EXPECT_EQ(parallel[t].first->v2, sequential[t].first->v2) << t;
     EXPECT_EQ(parallel[t].second, sequential[t].second) << t;
   }
-  EXPECT_EQ(sequential[0].second, (std::vector<platform::DamagedRange>{{85, 5}}));
+  // Track 1 starts at the disc's sector 0: its damage is sectors 85 to 89.
+  EXPECT_EQ(sequential[0].second.ranges, (std::vector<platform::DamagedRange>{{85, 5}}));
 }
 
 }  // namespace

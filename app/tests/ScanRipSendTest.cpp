@@ -219,7 +219,11 @@ TEST_F(ScanRipSendTest, CancellingTheChooserOnBothServersEndsWithTheNothingFound
 }
 
 TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
-  Start();
+  StartServer("album Les Quatre Saisons\nid QS-1\nbarcode 3760123450012\n");
+  // One encoder: the stop comes while track 1 is read, so track 3 is never begun (with
+  // several, later tracks are read while earlier ones encode).
+  WriteConfig("encodeurs_paralleles=1\r\n");
+  OpenWindow();
   Click("btn_scanner_cd");
   window_->ShowGrid(workflow::afficher_liste_pistes(window_->State().album_en_cours, 5));
   int rows_right_after_stop = -1;

@@ -217,7 +217,9 @@ TEST_F(SendIntegrityTest, TheSameDiscSentAgainToItsAlbumIsAskedAboutFirst) {
 }
 
 TEST_F(SendIntegrityTest, ADiscPulledDuringTheRipIsNamedAndItsMissingTracksAreNotSentSilently) {
-  Open();
+  // One encoder: the reading keeps pace with the progress shown, so the pull lands while
+  // track 1 is read (with several, tracks are read ahead while earlier ones encode).
+  Open("encodeurs_paralleles=1\r\n");
   Click("btn_scanner_cd");
   // The image goes while track 1 is read: track 1 ends, tracks 2 and 3 cannot be opened.
   WhenProgress("ProgressBar1", [](int v) { return v > 0; }, [&] {

@@ -85,7 +85,7 @@ bool SetIniValue(const std::filesystem::path& path, std::string_view section, st
   if (!done && found_section) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), pair);
   } else if (!done) {
-    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(std::string("[").append(section).append("]"));
     lines.push_back(pair);
   }
   std::filesystem::path temporary = path;

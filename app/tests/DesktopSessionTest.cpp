@@ -7,17 +7,17 @@
 #include <QProcess>
 #include <QWebEngineView>
 #include <chrono>
-#include <thread>
 #include <unistd.h>
 
 #include "app/tests/support/WindowFixture.h"
 #include "app/window/CoverBrowser.h"
 #include "app/workflow/FileVersion.h"
+#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
 
-constexpr auto kPageTimeout = std::chrono::seconds(60);
+constexpr std::chrono::milliseconds kPageTimeout = std::chrono::seconds(60);
 
 class DesktopSessionTest : public WindowFixture {
  protected:
@@ -27,17 +27,6 @@ class DesktopSessionTest : public WindowFixture {
     StartServer("album C\n", pages_.path());
     WriteConfig("url_recherche_image=" + server_->BaseUrl() + "/images?q=\r\n");
     OpenWindow();
-  }
-
-  // Pumps the window's events until `done` holds; false after the time-out.
-  static bool Until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPageTimeout;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
   }
 
   // The title of the window's X window, as a window manager reads it.
@@ -63,9 +52,13 @@ TEST_F(DesktopSessionTest, TheCoverPageOpensWithTheSandboxOffForRootOnlyAndSaysS
   Click("btn_rechercher_jaquette");
   auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(Until([&] {
-    return view->url().path() == QStringLiteral("/images") && !view->title().isEmpty();
-  })) << "the search page did not open; as root: " << root;
+  ASSERT_TRUE(Until(
+      [&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return view->url().path() == QStringLiteral("/images") && !view->title().isEmpty();
+      },
+      kPageTimeout))
+      << "the search page did not open; as root: " << root;
   EXPECT_EQ(Logged(window::kSandboxOffLog), root);
   EXPECT_EQ(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), root);
   EXPECT_TRUE(window_->isVisible());

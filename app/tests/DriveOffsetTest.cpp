@@ -15,6 +15,7 @@
 #include "common/IniFile.h"
 #include "platform/AccurateRip.h"
 #include "platform/audio.h"
+#include "tests/support/AccurateRipReference.h"
 #include "tests/support/DiscImage.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/RefServer.h"
@@ -38,30 +39,6 @@ std::string Le32(uint32_t v) {
   std::string b;
   for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
   return b;
-}
-
-uint32_t Whipper(const std::filesystem::path& dir, const std::string& audio, int number, int tracks,
-                 const char* version) {
-  const auto wav = dir / "pressing.wav";
-  test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(audio.size())) + audio);
-  const test::ProcessResult r = test::RunProcess(
-      {"accuraterip-checksum", version, wav.string(), std::to_string(number), std::to_string(tracks)});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return static_cast<uint32_t>(std::stoul(r.out, nullptr, 16));
-}
-
-// The offset-finding checksum: the track's sector 450, its samples weighted 1 to 588;
-// 0 for a track without that sector.
-uint32_t Frame450(const std::string& track) {
-  uint32_t sum = 0;
-  if (track.size() < 451 * 588 * 4) return sum;
-  for (uint32_t k = 0; k < 588; ++k) {
-    const size_t at = (450 * 588 + size_t{k}) * 4;
-    uint32_t sample = 0;
-    for (int b = 3; b >= 0; --b) sample = sample << 8 | static_cast<uint8_t>(track[at + static_cast<size_t>(b)]);
-    sum += sample * (k + 1);
-  }
-  return sum;
 }
 
 // One pressing of an entry: its audio `shift` samples further on than the reference
@@ -138,9 +115,9 @@ class DriveOffsetTest : public ::testing::Test {
         for (int64_t at = first; at < first + length; ++at) {
           audio += at >= 0 && at < static_cast<int64_t>(bin.size()) ? bin[static_cast<size_t>(at)] : '\0';
         }
-        const uint32_t crc = Whipper(images, audio, static_cast<int>(t + 1), static_cast<int>(sectors.size()),
+        const uint32_t crc = test::WhipperChecksumOfBytes(images, audio, static_cast<int>(t + 1), static_cast<int>(sectors.size()),
                                      p.version);
-        entry += static_cast<char>(p.confidence) + Le32(crc) + Le32(Frame450(audio));
+        entry += static_cast<char>(p.confidence) + Le32(crc) + Le32(test::Frame450(audio));
         start += sectors[t];
       }
     }

@@ -14,10 +14,10 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& on_sho
   DiscGrabDefs::LoadDiscGrabLibrary();
   int result = 0;
   {
-    // No OpenGL context is shared with the cover search page (Qt WebEngine, loaded on
-    // first use): sharing one makes Qt create it before the window, which costs the
-    // start the OpenGL stack (a hundred milliseconds and 60 MB on a software
-    // renderer). Without it the page composes its pictures itself.
+    // The cover search page (Qt WebEngine, loaded on first use) shares its OpenGL
+    // contexts with the window: without this attribute, set before the application
+    // exists, the web view ends the program at its first page wherever the GPU path is on.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QtDialogs dialogs;
     const std::filesystem::path executable = workflow::CheminExecutable();

@@ -48,7 +48,10 @@ std::set<int32_t> OffsetList(const std::string& text) {
   return offsets;
 }
 
-std::string Signed(int32_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
+std::string Signed(int32_t value) {
+  std::string text = value > 0 ? "+" : "";
+  return text.append(std::to_string(value));
+}
 
 }  // namespace
 
@@ -89,7 +92,10 @@ bool DecalagesAppris::Enregistrer(const std::filesystem::path& file) const {
     const std::string drive = Field(lecteur.vendeur) + "\t" + Field(lecteur.modele) + "\t";
     for (const Disque& disque : appris.disques) {
       std::string offsets;
-      for (const int32_t d : disque.decalages) offsets += (offsets.empty() ? "" : ",") + std::to_string(d);
+      for (const int32_t d : disque.decalages) {
+        if (!offsets.empty()) offsets += ',';
+        offsets += std::to_string(d);
+      }
       text += "disque\t" + drive + Field(disque.id) + "\t" + offsets + "\n";
     }
     for (const int32_t d : appris.proposes) text += "propose\t" + drive + std::to_string(d) + "\n";

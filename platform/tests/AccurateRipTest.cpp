@@ -12,37 +12,14 @@
 #include "platform/AccurateRip.h"
 #include "platform/audio/AccurateRipSum.h"
 #include "platform/tests/AudioFixture.h"
+#include "tests/support/AccurateRipReference.h"
 
 namespace qm::audio {
 namespace {
 
 
-uint32_t Whipper(const std::filesystem::path& wav, int number, int tracks, const char* version) {
-  const test::ProcessResult r = test::RunProcess(
-      {"accuraterip-checksum", version, wav.string(), std::to_string(number), std::to_string(tracks)});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return static_cast<uint32_t>(std::strtoul(r.out.c_str(), nullptr, 16));
-}
-
-uint32_t WhipperOfBytes(const std::filesystem::path& dir, const std::string& audio, int number,
-                        int tracks, const char* version) {
-  const auto wav = dir / "window.wav";
-  test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(audio.size())) + audio);
-  return Whipper(wav, number, tracks, version);
-}
-
-// The offset-finding checksum as the database states it: the track's sector 450 (from
-// 0), its 588 samples weighted 1 to 588, summed mod 2^32.
-uint32_t Frame450(const std::string& track) {
-  uint32_t sum = 0;
-  for (uint32_t k = 0; k < 588; ++k) {
-    const size_t at = (450 * 588 + size_t{k}) * 4;
-    uint32_t sample = 0;
-    for (int b = 3; b >= 0; --b) sample = sample << 8 | static_cast<uint8_t>(track[at + static_cast<size_t>(b)]);
-    sum += sample * (k + 1);
-  }
-  return sum;
-}
+using test::Frame450;
+using test::WhipperChecksum;
 
 class AccurateRipTest : public AudioFixture {
  protected:
@@ -99,8 +76,8 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
       test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(audio.size())) + audio);
       const auto sums = platform::ChecksumsPiste(disc_->drive(), track);
       ASSERT_TRUE(sums.has_value()) << n;
-      EXPECT_EQ(sums->v1, Whipper(wav, n, disc.audio_tracks, "--accuraterip-v1")) << n;
-      EXPECT_EQ(sums->v2, Whipper(wav, n, disc.audio_tracks, "--accuraterip-v2")) << n;
+      EXPECT_EQ(sums->v1, WhipperChecksum(wav, n, disc.audio_tracks, "--accuraterip-v1")) << n;
+      EXPECT_EQ(sums->v2, WhipperChecksum(wav, n, disc.audio_tracks, "--accuraterip-v2")) << n;
     }
   }
 }
@@ -128,8 +105,8 @@ TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {
   const auto wav = dir / "track.wav";
   const std::string track = bytes.substr(4 * platform::kOffsetWindow, 4 * kSamples);
   test::WriteFile(wav, test::CdWavHeader(static_cast<uint32_t>(track.size())) + track);
-  EXPECT_EQ(std::get<0>(whole), Whipper(wav, 1, 1, "--accuraterip-v1"));
-  EXPECT_EQ(std::get<1>(whole), Whipper(wav, 1, 1, "--accuraterip-v2"));
+  EXPECT_EQ(std::get<0>(whole), WhipperChecksum(wav, 1, 1, "--accuraterip-v1"));
+  EXPECT_EQ(std::get<1>(whole), WhipperChecksum(wav, 1, 1, "--accuraterip-v2"));
   EXPECT_EQ(sums({1, 2, 3, 5, 11758, 11761, 23522, 35001}), whole);
   EXPECT_EQ(sums({3, 4, 7, 30001, 47043}), whole);
 }
@@ -212,7 +189,7 @@ TEST_F(AccurateRipTest, ChecksumsAtEveryOffsetOfTheWindowInTheReadsOnePass) {
       for (const int32_t d : {-2940, -1, 1, 2940}) {
         const std::string shifted = DiscWindow(starts[t] * test::kSectorBytes + int64_t{read_offset + d} * 4,
                                                sectors[t] * test::kSectorBytes);
-        EXPECT_EQ(sums->V1At(d), WhipperOfBytes(dir_.path(), shifted, static_cast<int>(t + 1), 3, "--accuraterip-v1")) << d;
+        EXPECT_EQ(sums->V1At(d), test::WhipperChecksumOfBytes(dir_.path(), shifted, static_cast<int>(t + 1), 3, "--accuraterip-v1")) << d;
         if (!sums->recherche_decalage.empty()) {
           EXPECT_EQ(sums->recherche_decalage[static_cast<size_t>(d + platform::kOffsetWindow)], Frame450(shifted)) << d;
         }
@@ -225,7 +202,7 @@ TEST_F(AccurateRipTest, ChecksumsAtEveryOffsetOfTheWindowInTheReadsOnePass) {
   ASSERT_TRUE(again.has_value());
   const std::string shifted = DiscWindow(540 * int64_t{test::kSectorBytes} + (-1200 + 1000) * 4,
                                          470 * int64_t{test::kSectorBytes});
-  EXPECT_EQ(again->v2, WhipperOfBytes(dir_.path(), shifted, 3, 3, "--accuraterip-v2"));
+  EXPECT_EQ(again->v2, test::WhipperChecksumOfBytes(dir_.path(), shifted, 3, 3, "--accuraterip-v2"));
   EXPECT_EQ(again->crc32, crc32_z(0, reinterpret_cast<const Bytef*>(shifted.data()), shifted.size()));
   EXPECT_EQ(platform::ChecksumsPiste(disc_->drive(), 2)->crc32, before->crc32);
   EXPECT_FALSE(platform::RelirePiste(disc_->drive(), 2, 0, [] { return true; }).has_value());

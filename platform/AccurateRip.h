@@ -48,6 +48,7 @@ std::vector<uint32_t> PistesAudio(uint32_t drive);
 struct Relecture {
   uint32_t v2 = 0;     // the v2 checksum of the track read `offset` samples further on
   uint32_t crc32 = 0;  // of those bytes
+  bool lost = false;   // some of them are silence for sectors the drive never gave
 };
 
 // Reads an audio track once more, `offset` samples further on than the rip did,

@@ -33,9 +33,11 @@ std::vector<DeuxiemeLecture> RelireNonConfirmees(
     if (stop && stop()) break;
     const auto again = platform::RelirePiste(drive, pistes[i], 0, stop);
     if (!again && stop && stop()) break;
-    lectures[i] = !again                            ? DeuxiemeLecture::kImpossible
-                  : again->crc32 == sommes[i]->crc32 ? DeuxiemeLecture::kIdentique
-                                                     : DeuxiemeLecture::kDifferente;
+    // Sectors lost on both reads are silence twice: equal bytes, yet not the disc's.
+    const bool same = again && !again->lost && again->crc32 == sommes[i]->crc32;
+    lectures[i] = !again  ? DeuxiemeLecture::kImpossible
+                  : same ? DeuxiemeLecture::kIdentique
+                         : DeuxiemeLecture::kDifferente;
   }
   return lectures;
 }

@@ -25,7 +25,7 @@ std::u16string TexteDeuxiemeLecture(DeuxiemeLecture lecture);
 
 // Reads again track `pistes[i]` of `drive` for each i where `confirmee[i]` is false and the
 // first read's checksums `sommes[i]` are known; `stop` ends it early (the tracks not read
-// again then stay kAucune).
+// again then stay kAucune). A second read that lost sectors is never identical.
 std::vector<DeuxiemeLecture> RelireNonConfirmees(
     uint32_t drive, const std::vector<uint32_t>& pistes,
     const std::vector<std::optional<platform::TrackChecksums>>& sommes,

@@ -65,15 +65,16 @@ CdStream::CdStream(std::unique_ptr<SectorReader> reader, const TrackPlan& plan)
 // disc, over one or two of the track's sectors; only its part inside the track counts
 // (the sectors read only for the checksums at other offsets are not the track's).
 void CdStream::Record(const SectorReadReport& report) {
-  if (!plan_.record) return;
   TrackReadLog& log = TrackReadLog::Instance();
-  if (report.retried > 0) log.RecordRetried(plan_.drive, plan_.number, report.retried);
+  if (plan_.record && report.retried > 0) log.RecordRetried(plan_.drive, plan_.number, report.retried);
   const int64_t track_first = int64_t{plan_.track.start} * kSectorBytes;
   const int64_t track_end = track_first + static_cast<int64_t>(length_);
   for (const int32_t sector : report.lost) {
     const int64_t first = std::max(int64_t{sector} * kSectorBytes - offsetBytes_, track_first);
     const int64_t end = std::min(int64_t{sector + 1} * kSectorBytes - offsetBytes_, track_end);
     if (first >= end) continue;
+    lostInTrack_ = true;
+    if (!plan_.record) continue;
     const int64_t first_sector = first / kSectorBytes;
     const int64_t last_sector = (end - 1) / kSectorBytes;
     log.RecordDamage(plan_.drive, plan_.number, static_cast<uint32_t>(first_sector),

@@ -44,6 +44,8 @@ class CdStream final : public Channel {
   // Once the whole track was delivered.
   bool Complete() const { return delivered_ == length_ && checksum_.Complete(); }
   platform::TrackChecksums Checksums() const;
+  // Some of the silence delivered stands for sectors the reader lost (recorded or not).
+  bool LostSectors() const { return lostInTrack_; }
 
  protected:
   int64_t Decode(uint8_t* buffer, uint32_t length) override;
@@ -70,6 +72,7 @@ class CdStream final : public Channel {
   size_t cacheEnd_ = 0;
   AccurateRipSum checksum_;
   uint32_t crc32_ = 0;
+  bool lostInTrack_ = false;
 };
 
 }  // namespace qm::audio

@@ -36,7 +36,7 @@ std::optional<Relecture> RelirePiste(uint32_t drive, uint32_t track, int32_t off
   }
   if (!stream.Complete()) return std::nullopt;
   const TrackChecksums sums = stream.Checksums();
-  return Relecture{sums.v2, sums.crc32};
+  return Relecture{sums.v2, sums.crc32, stream.LostSectors()};
 }
 
 }  // namespace qm::platform

@@ -1,0 +1,99 @@
+// The second read on a physical drive: the drive seam presents a disc image as a drive
+// read through libcdio-paranoia. Each track is ripped as the rip reads it (the audio
+// layer's stream), the verification is prepared from that first read and asks a
+// database that cannot be reached, so no pressing confirms any track: every track is
+// then read again from the drive and compared with the first read.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "app/workflow/RipVerification.h"
+#include "platform/ReadDamage.h"
+#include "platform/audio.h"
+#include "tests/support/SeamDisc.h"
+#include "tests/support/TestSupport.h"
+
+namespace qm::workflow {
+
+// For the failure messages.
+void PrintTo(DeuxiemeLecture lecture, std::ostream* out) {
+  constexpr const char* kNames[] = {"aucune", "identique", "différente", "impossible"};
+  *out << kNames[static_cast<int>(lecture)];
+}
+
+namespace {
+
+using test::TempDir;
+
+// A loopback port where nothing listens: the database answers nothing at once.
+constexpr char kNoDatabase[] = "http://127.0.0.1:1/accuraterip/";
+
+class SecondReadDriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    platform::SetReadRetries(20);  // essais_lecture's default
+    seam_ = std::make_unique<test::SeamDisc>(discs_.path(), std::vector<std::string>{"--sectors", "300,200,250"});
+  }
+  void TearDown() override {
+    seam_.reset();
+    BASS_Free();
+  }
+
+  // Reads every track as the rip does, and what the verification then asks, with
+  // `config` as config.ini.
+  VerificationDemandee Rip(const std::string& config) {
+    test::WriteFile(home_.path() / "config.ini", "[Param]\nserveur_accuraterip=" + std::string(kNoDatabase) + "\n" + config);
+    RipperState state;
+    state.dossier_config = home_.path();
+    for (DWORD t = 0; t < 3; ++t) {
+      const HSTREAM stream = BASS_CD_StreamCreate(seam_->drive(), t, BASS_STREAM_DECODE);
+      EXPECT_NE(stream, 0u) << "track " << t;
+      std::string block(10240, '\0');
+      while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED) {
+        if (BASS_ChannelGetData(stream, block.data(), 10240) == DWORD(-1)) break;
+      }
+      BASS_StreamFree(stream);
+      state.album_en_cours.liste_fichier_pistes.push_back(u"Track.mp3");
+    }
+    const auto demande = PreparerVerification(state, static_cast<int>(seam_->drive()));
+    EXPECT_TRUE(demande.has_value());
+    return demande.value_or(VerificationDemandee{});
+  }
+
+  TempDir discs_;
+  TempDir home_;
+  std::unique_ptr<test::SeamDisc> seam_;
+};
+
+TEST_F(SecondReadDriveTest, TracksNoPressingConfirmsAreReadAgainFromTheDriveAndCompared) {
+  using enum DeuxiemeLecture;
+  struct Case {
+    const char* what;
+    std::string rules;   // the drive's sectors, as the seam serves them
+    std::string config;  // [Param] lines besides the database
+    std::vector<DeuxiemeLecture> expected;
+  };
+  // Logical sectors: track 1 holds 0-299, track 2 300-499, track 3 500-749.
+  const std::vector<Case> cases = {
+      {"a clean disc reads the same twice", "", "", {kIdentique, kIdentique, kIdentique}},
+      {"sectors the drive cannot lock on, in track 2", "unstable:380-383", "",
+       {kIdentique, kDifferente, kIdentique}},
+      {"sectors that read after a few failures", "fail2:600-601", "", {kIdentique, kIdentique, kIdentique}},
+      {"double_lecture=0", "unstable:380-383", "double_lecture=0\n", {}},
+  };
+  const catalogue::CancelSignal cancel;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seam_->SetRules(c.rules);
+    const VerificationDemandee demande = Rip(c.config);
+    EXPECT_TRUE(demande.lecteur_physique);
+    EXPECT_EQ(demande.double_lecture, !c.expected.empty());
+    const ReponseBase reponse = InterrogerBase(demande, cancel);
+    EXPECT_EQ(reponse.etat, EtatBase::kInjoignable);
+    EXPECT_EQ(reponse.deuxieme_lecture, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace qm::workflow

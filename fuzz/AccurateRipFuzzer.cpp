@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!first.tracks.empty());
   const qm::platform::AccurateRipDiscId disc{static_cast<uint32_t>(first.tracks.size()), first.id1, first.id2, first.cddb};
   for (size_t track = 0; track <= first.tracks.size(); ++track) {
-    const qm::platform::TrackChecksums sums{first.tracks.front().crc, first.tracks.front().crc};
+    qm::platform::TrackChecksums sums;
+    sums.v1 = sums.v2 = first.tracks.front().crc;
     const Verdict verdict = VerdictPiste(track, sums, disc, pressings);
     FUZZ_CHECK(verdict.accord != Accord::kAbsente && verdict.accord != Accord::kNonCalculee);
     // Found, it is exact unless the checksum is 0 or no pressing holding it has a confidence.

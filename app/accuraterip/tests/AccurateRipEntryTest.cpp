@@ -54,7 +54,7 @@ const platform::AccurateRipDiscId kDisc{2, 0x0012abcd, 0x00456789, 0x0e000703};
 // then one of the v1 checksums with confidence 3.
 const platform::AccurateRipDiscId kCapturedDisc{3, 0x0000048b, 0x00000ef4, 0x0e000703};
 const platform::TrackChecksums kCapturedSums[] = {
-    {0x66f169aa, 0x6b63c746}, {0x4cc298c8, 0xc07cab9a}, {0xc32cedb6, 0x6f73c2bc}};
+    Sums(0x66f169aa, 0x6b63c746), Sums(0x4cc298c8, 0xc07cab9a), Sums(0xc32cedb6, 0x6f73c2bc)};
 constexpr uint32_t kOffsetMarker = 0xA1B2C3D0;
 
 std::string CapturedEntry() {
@@ -85,7 +85,7 @@ TEST(AccurateRipEntry, TheCapturedEntryReadsAsItsIndependentToolsWroteIt) {
   for (size_t t = 0; t < 3; ++t) {
     EXPECT_EQ(VerdictPiste(t, kCapturedSums[t], kCapturedDisc, pressings).Texte(),
               u"exacte (confiance 12) v2");
-    const platform::TrackChecksums v1_only{kCapturedSums[t].v1, 0};
+    const platform::TrackChecksums v1_only = Sums(kCapturedSums[t].v1, 0);
     EXPECT_EQ(VerdictPiste(t, v1_only, kCapturedDisc, pressings).Texte(), u"exacte (confiance 3) v1");
   }
 }

@@ -32,7 +32,6 @@ class SecondReadDriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
-    platform::SetReadRetries(20);  // essais_lecture's default
     seam_ = std::make_unique<test::SeamDisc>(discs_.path(), std::vector<std::string>{"--sectors", "300,200,250"});
   }
   void TearDown() override {
@@ -73,6 +72,7 @@ TEST_F(SecondReadDriveTest, TracksNoPressingConfirmsAreReadAgainFromTheDriveAndC
     std::string rules;   // the drive's sectors, as the seam serves them
     std::string config;  // [Param] lines besides the database
     std::vector<DeuxiemeLecture> expected;
+    int retries = 20;  // essais_lecture, its default unless said
   };
   // Logical sectors: track 1 holds 0-299, track 2 300-499, track 3 500-749.
   const std::vector<Case> cases = {
@@ -81,10 +81,14 @@ TEST_F(SecondReadDriveTest, TracksNoPressingConfirmsAreReadAgainFromTheDriveAndC
        {kIdentique, kDifferente, kIdentique}},
       {"sectors that read after a few failures", "fail2:600-601", "", {kIdentique, kIdentique, kIdentique}},
       {"double_lecture=0", "unstable:380-383", "double_lecture=0\n", {}},
+      // With few retries a passage that never reads the same twice must still end.
+      {"essais_lecture=3 and sectors the drive cannot lock on", "unstable:380-383", "",
+       {kIdentique, kDifferente, kIdentique}, 3},
   };
   const catalogue::CancelSignal cancel;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    platform::SetReadRetries(c.retries);
     seam_->SetRules(c.rules);
     const VerificationDemandee demande = Rip(c.config);
     EXPECT_TRUE(demande.lecteur_physique);

@@ -8,6 +8,10 @@
 namespace qm::audio {
 namespace {
 
+// The fewest retries paranoia is given for reads that do not verify, whatever the
+// drive's retry setting.
+constexpr int kMinVerifyRetries = 20;
+
 constexpr long kSectorWords = CDIO_CD_FRAMESIZE_RAW / 2;
 
 // Paranoia's read and event callbacks carry no context: they reach the reader at work
@@ -133,9 +137,10 @@ SectorReadReport ParanoiaSectorReader::Read(int32_t lsn, uint32_t count, uint8_t
   }
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t sector = lsn + static_cast<int32_t>(i);
-    // Paranoia's own retries are for reads that do not verify; it needs at least one.
-    const int16_t* data =
-        cdio_paranoia_read_limited(paranoia_.get(), NoteEvent, std::max(retries_, 1));
+    // Paranoia's own retries are for reads that do not verify. Below some twenty of them
+    // it can go on re-reading for ever a passage that never reads the same twice.
+    const int16_t* data = cdio_paranoia_read_limited(paranoia_.get(), NoteEvent,
+                                                     std::max(retries_, kMinVerifyRetries));
     uint8_t* into = out + size_t{i} * CDIO_CD_FRAMESIZE_RAW;
     if (Lost(sector, data, report)) {
       std::memset(into, 0, CDIO_CD_FRAMESIZE_RAW);

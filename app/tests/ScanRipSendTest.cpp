@@ -83,13 +83,6 @@ class ScanRipSendTest : public WindowFixture {
     OpenWindow();
   }
 
-  void ScanAndRip() {
-    Click("btn_scanner_cd");
-    ASSERT_TRUE(Enabled("btn_rip_cd"));
-    Click("btn_rip_cd");
-    ASSERT_TRUE(Enabled("Btn_envoi_piste"));
-  }
-
   std::string identification_;
   std::string disc_id_;
 };

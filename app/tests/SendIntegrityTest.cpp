@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/catalogue/Transport.h"
@@ -18,36 +16,12 @@
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendWorkflow.h"
+#include "tests/support/SilentSocket.h"
 
 namespace qm::test {
 namespace {
 
 const std::vector<std::string> kTitles = {"Le Printemps", "L'Été", "L'Automne"};
-
-// A loopback socket that accepts connections (the kernel completes them) and never
-// reads or answers.
-class SilentSocket {
- public:
-  SilentSocket() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(fd_, 16), 0);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  }
-  ~SilentSocket() { close(fd_); }
-  SilentSocket(const SilentSocket&) = delete;
-  SilentSocket& operator=(const SilentSocket&) = delete;
-  const std::string& url() const { return url_; }
-
- private:
-  int fd_ = -1;
-  std::string url_;
-};
 
 class SendIntegrityTest : public WindowFixture {
  protected:
@@ -62,13 +36,6 @@ class SendIntegrityTest : public WindowFixture {
   void Open(const std::string& extra_config = "") {
     WriteConfig(extra_config);
     OpenWindow();
-  }
-
-  void ScanAndRip() {
-    Click("btn_scanner_cd");
-    ASSERT_TRUE(Enabled("btn_rip_cd"));
-    Click("btn_rip_cd");
-    ASSERT_TRUE(Enabled("Btn_envoi_piste"));
   }
 
   // Stops the reference server and starts it again on the same port and data; the

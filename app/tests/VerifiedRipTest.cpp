@@ -4,9 +4,6 @@
 // own bytes).
 #include <QStatusBar>
 #include <QTableWidget>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include "app/accuraterip/AccurateRipEntry.h"
 #include "app/tests/support/WindowFixture.h"
@@ -14,6 +11,7 @@
 #include "platform/AccurateRip.h"
 #include "tests/support/AccurateRipEntryWriter.h"
 #include "tests/support/ImageDrive.h"
+#include "tests/support/SilentSocket.h"
 #include "tests/support/Until.h"
 
 namespace qm::test {
@@ -152,15 +150,8 @@ TEST_F(VerifiedRipTest, ADiscAbsentFromTheBaseIsSaidOnceAndAHostileEntryIsRefuse
 
 TEST_F(VerifiedRipTest, ABaseThatNeverAnswersHoldsNothingBack) {
   // A listening socket that never answers stands for the database.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  WriteConfig("", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  const SilentSocket silent;
+  WriteConfig("", silent.url());
   OpenWindow();
   Click("btn_scanner_cd");
   Click("btn_rip_cd");
@@ -172,7 +163,6 @@ TEST_F(VerifiedRipTest, ABaseThatNeverAnswersHoldsNothingBack) {
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(Verdict(row), QString()) << row;
   Click("btn_scanner_cd");  // and a new disc can start; the window's end cancels the wait
   window_.reset();
-  close(listener);
 }
 
 // An enhanced CD: three audio tracks, then a data track. Only the audio is ripped,

@@ -180,4 +180,11 @@ std::vector<StoredAlbum> StoredAlbums(const RefServer& server) {
   return albums;
 }
 
+void WindowFixture::ScanAndRip() {
+  Click("btn_scanner_cd");
+  ASSERT_TRUE(Enabled("btn_rip_cd"));
+  Click("btn_rip_cd");
+  ASSERT_TRUE(Enabled("Btn_envoi_piste"));
+}
+
 }  // namespace qm::test

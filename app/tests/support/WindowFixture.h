@@ -76,6 +76,8 @@ class WindowFixture : public ::testing::Test {
   // holds: inside the workflow's own update, so it lands at the same point every run.
   void WhenProgress(const char* bar, std::function<bool(int)> when, std::function<void()> action);
   void ProcessEvents();
+  // Scans the inserted disc and rips it to its end; the send button is then enabled.
+  void ScanAndRip();
 
   std::filesystem::path Temp() const { return home_.path() / "Temp"; }
   std::filesystem::path TrackFile(int n) const {

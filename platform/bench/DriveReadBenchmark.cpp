@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ReadDamage.h"
+#include "platform/bench/TimedInTurns.h"
 #include "platform/audio.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/SeamDisc.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr int kTracks = 10;
 constexpr int kSectorsPerTrack = 74 * 60 * 75 / kTracks;
 constexpr DWORD kBlock = 10240;
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 uint64_t ReadTrack(DWORD drive, DWORD track) {
   std::vector<char> buffer(kBlock);
@@ -73,21 +70,15 @@ void BM_ParanoiaVersusImage(benchmark::State& state) {
   const Drives drives = Insert(disc);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
   ReadDisc(drives.image);  // warms the page cache for both
-  double imageTime = 0, paranoiaTime = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const uint64_t imageBytes = ReadDisc(drives.image);
-    imageTime += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    const uint64_t paranoiaBytes = ReadDisc(drives.seam);
-    const double elapsed = Seconds(start);
-    paranoiaTime += elapsed;
-    state.SetIterationTime(elapsed);
-    if (imageBytes != paranoiaBytes) state.SkipWithError("the two paths read different lengths");
-  }
-  state.counters["image_s"] = imageTime / static_cast<double>(state.iterations());
-  state.counters["paranoia_s"] = paranoiaTime / static_cast<double>(state.iterations());
-  state.counters["ratio"] = paranoiaTime / imageTime;
+  uint64_t imageBytes = 0;
+  const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
+      state, [&] { imageBytes = ReadDisc(drives.image); },
+      [&] {
+        if (ReadDisc(drives.seam) != imageBytes) state.SkipWithError("the two paths read different lengths");
+      });
+  state.counters["image_s"] = mean.reference;
+  state.counters["paranoia_s"] = mean.subject;
+  state.counters["ratio"] = mean.subject / mean.reference;
   BASS_Free();
 }
 BENCHMARK(BM_ParanoiaVersusImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -105,26 +96,23 @@ void BM_OneUnreadableSector(benchmark::State& state) {
   qm::platform::SetReadRetries(20);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
   ReadTrack(disc.drive(), 0);  // warms the page cache
-  double wholeTime = 0, damagedTime = 0;
   const uint64_t failedBefore = FailedRequests();
-  for (auto _ : state) {
-    disc.SetRules("");
-    auto start = std::chrono::steady_clock::now();
-    ReadTrack(disc.drive(), 0);
-    wholeTime += Seconds(start);
-    disc.SetRules("fail:2250");
-    start = std::chrono::steady_clock::now();
-    ReadTrack(disc.drive(), 0);
-    const double elapsed = Seconds(start);
-    damagedTime += elapsed;
-    state.SetIterationTime(elapsed);
-    if (qm::platform::SecteursIllisibles(disc.drive(), 0).ranges.size() != 1) {
-      state.SkipWithError("the sector was not recorded lost");
-    }
-  }
-  state.counters["whole_s"] = wholeTime / static_cast<double>(state.iterations());
-  state.counters["damaged_s"] = damagedTime / static_cast<double>(state.iterations());
-  state.counters["extra_s"] = (damagedTime - wholeTime) / static_cast<double>(state.iterations());
+  const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
+      state,
+      [&] {
+        disc.SetRules("");
+        ReadTrack(disc.drive(), 0);
+      },
+      [&] {
+        disc.SetRules("fail:2250");
+        ReadTrack(disc.drive(), 0);
+        if (qm::platform::SecteursIllisibles(disc.drive(), 0).ranges.size() != 1) {
+          state.SkipWithError("the sector was not recorded lost");
+        }
+      });
+  state.counters["whole_s"] = mean.reference;
+  state.counters["damaged_s"] = mean.subject;
+  state.counters["extra_s"] = mean.subject - mean.reference;
   state.counters["failed_reads"] =
       static_cast<double>(FailedRequests() - failedBefore) / static_cast<double>(state.iterations());
   BASS_Free();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/bench/TimedInTurns.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,10 +43,6 @@ const Image& TheImage() {
   return image;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 uint64_t ReadFileInBlocks(const std::filesystem::path& path) {
   const int fd = open(path.c_str(), O_RDONLY);
   std::vector<char> buffer(kBlock);
@@ -74,21 +71,15 @@ void BM_TrackStreamsVersusBinFile(benchmark::State& state) {
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
   const DWORD drive = qm::test::FirstImageDrive();
   ReadFileInBlocks(image.bin);  // warms the page cache for both readers
-  double fileTime = 0, streamTime = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const uint64_t fileBytes = ReadFileInBlocks(image.bin);
-    fileTime += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    const uint64_t streamBytes = ReadTracksInBlocks(drive);
-    const double elapsed = Seconds(start);
-    streamTime += elapsed;
-    state.SetIterationTime(elapsed);
-    if (fileBytes != streamBytes) state.SkipWithError("byte counts differ");
-  }
-  state.counters["file_s"] = fileTime / static_cast<double>(state.iterations());
-  state.counters["stream_s"] = streamTime / static_cast<double>(state.iterations());
-  state.counters["ratio"] = streamTime / fileTime;
+  uint64_t fileBytes = 0;
+  const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
+      state, [&] { fileBytes = ReadFileInBlocks(image.bin); },
+      [&] {
+        if (ReadTracksInBlocks(drive) != fileBytes) state.SkipWithError("byte counts differ");
+      });
+  state.counters["file_s"] = mean.reference;
+  state.counters["stream_s"] = mean.subject;
+  state.counters["ratio"] = mean.subject / mean.reference;
   BASS_Free();
 }
 BENCHMARK(BM_TrackStreamsVersusBinFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -166,12 +166,11 @@ std::string AdresseMiseAJour(const std::string& adresse) {
 }
 
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
-                          const std::string& dossier) {
+                          const std::string& dossier, const std::filesystem::path& dossier_temp) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(dossier + kUpdaterName, ignored)) return false;
-  const std::filesystem::path temp = dossier + "Temp";
-  std::filesystem::create_directories(temp, ignored);
-  TRecup recup(temp);
+  std::filesystem::create_directories(dossier_temp, ignored);
+  TRecup recup(dossier_temp);
   return recup.RecupNewVersionOrNot(AdresseMiseAJour(adresse), code_application,
                                     SansSchema(adresse), version, "", "", "", "", false);
 }

@@ -78,10 +78,10 @@ std::string AdresseMiseAJour(const std::string& adresse);
 // separator) and the catalogue server at `adresse` (adresse_serveur_qm, whatever its
 // scheme) offers a version newer than `version`. Without an update program (an
 // installed program, updated by the package manager) nothing is asked and nothing is
-// written. The archive goes into the program's temporary folder, `dossier` + "Temp/".
-// Throws VersionError.
+// written. The archive goes into the program's own temporary folder `dossier_temp`
+// (created when missing). Throws VersionError.
 bool verifier_mise_a_jour(const std::string& version, const std::string& adresse,
-                          const std::string& dossier);
+                          const std::string& dossier, const std::filesystem::path& dossier_temp);
 
 // The update program's file name in the program folder.
 inline constexpr char kUpdaterName[] = "updater";

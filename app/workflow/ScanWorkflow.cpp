@@ -26,7 +26,7 @@ void ClearPreviousDisc(const WorkflowContext& ctx) {
   ctx.state.jaquette_deposee = false;
   ctx.view.ResetGrid();
   ctx.view.ajouter_log(kScanStartLine);
-  vider_repertoire(ctx.state.dossier_programme / "Temp");
+  vider_repertoire(ctx.state.chem_temporaire);
   std::error_code ignored;
   std::filesystem::create_directories(ctx.state.chem_temporaire, ignored);
   ctx.state.album_en_cours.liste_pistes.clear();

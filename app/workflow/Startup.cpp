@@ -66,7 +66,9 @@ std::u16string MessageAdresseManquante(const RipperState& state,
   if (state.dossier_config == state.dossier_programme) return kNoServerAddressMessage;
   std::u16string message = std::u16string(kNoServerAddressMessage) + u"\r\n" +
                            kExpectedConfigHeading + text::DecodeUtf8(state.ConfigIni().string());
-  if (!exemple.empty()) message += u"\r\n" + std::u16string(kConfigExampleHeading) + text::DecodeUtf8(exemple.string());
+  if (!exemple.empty()) {
+    message += u"\r\n" + std::u16string(kConfigExampleHeading) + text::DecodeUtf8(exemple.string());
+  }
   return message;
 }
 
@@ -86,7 +88,8 @@ Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
   const std::string adresse = lire_config(ctx.state.ConfigIni());
   if (adresse.empty()) return result;
   const std::string dossier = AvecSeparateurFinal(ctx.state.dossier_programme);
-  if (update::verifier_mise_a_jour(ctx.state.num_version_actuel, adresse, dossier)) {
+  if (update::verifier_mise_a_jour(ctx.state.num_version_actuel, adresse, dossier,
+                                   ctx.state.chem_temporaire)) {
     LancerMiseAJour(ctx.state.dossier_programme / update::kUpdaterName,
                     ctx.state.num_version_actuel);
     result = Activation::kEnd;

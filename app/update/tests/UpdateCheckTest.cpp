@@ -26,8 +26,7 @@ class UpdateCheckTest : public ::testing::Test {
                    {{list_name, version + "\r\nupdater\r\n"}, {"bin/Qm_ripper", "new program"}});
   }
   bool Check(const std::string& running) {
-    return verifier_mise_a_jour(running, server_.BaseUrl(),
-                                program_.path().string() + "/");
+    return verifier_mise_a_jour(running, server_.BaseUrl(), program_.path().string() + "/", temp_);
   }
 
   test::TempDir system_temp_;  // shared by every user: the check never writes there

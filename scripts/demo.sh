@@ -75,6 +75,12 @@ printf 'url_recherche_image=%s/images?q=\r\n' "$base" >>"$demo/home/config.ini"
 printf 'serveur_musicbrainz_ws=%s\r\nserveur_pochettes=%s\r\n' "$base" "$base" >>"$demo/home/config.ini"
 
 export QM_RIPPER_HOME="$demo/home" QM_CD_IMAGES="$demo/disc.cue:$demo/disc2.cue"
+# Qt keeps its sockets in the session's private runtime folder; a shell without a
+# desktop session (root over ssh, a container) has none, and Qt complains of it.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR="$demo/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 echo "demo: disc $identification"
 echo "demo: second disc, known to MusicBrainz only: $mb_id"
 echo "demo: reference server $base (back office: $base/quavermill_backoffice/audio_edit_album.php)"

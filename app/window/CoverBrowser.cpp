@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/window/WebEngineNotices.h"
 #include "app/workflow/ProgramFolder.h"
 
 namespace qm::window {
@@ -15,6 +16,7 @@ constexpr char kModule[] = "libqm_cover_browser.so";
 // Loaded once and kept for the life of the process: Qt WebEngine cannot be unloaded.
 CreateCoverBrowserFn LoadModule() {
   static const CreateCoverBrowserFn create = [] {
+    TaireRapportDuMoteurWeb();
     const std::string beside = (workflow::CheminExecutable().parent_path() / kModule).string();
     void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) module = dlopen(kModule, RTLD_NOW | RTLD_LOCAL);
@@ -30,6 +32,7 @@ CreateCoverBrowserFn LoadModule() {
 bool SansBacASablePourRoot() {
   if (geteuid() != 0) return false;
   setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  TaireNoteDuBacASable();
   return true;
 }
 

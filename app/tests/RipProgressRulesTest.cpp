@@ -65,6 +65,7 @@ TEST(RipProgressRules, ADataTrackHasNoRowAndTheEndRipsEveryRow) {
       {100, 100, 6, {{3, E::kRipee}}, u"Piste 3/3 — Quatre — écoulé 00:06 — reste ~00:00 — ×5,0"},
   });
   EXPECT_TRUE(suivi.Interrompre().empty());  // nothing was under way any more
+  EXPECT_EQ(suivi.TexteTermine(), u"Rip terminé : 3 piste(s) en 00:06, ×5,0");
 }
 
 TEST(RipProgressRules, TheTrackIsToldFromTheDiscFigureAsTheEngineRoundsIt) {

@@ -135,7 +135,7 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
   EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 100);
   EXPECT_EQ(Find<QProgressBar>("ProgressBar2")->value(), 100);
   EXPECT_TRUE(Find<QStatusBar>("StatusBar1")->currentMessage().startsWith(
-      QStringLiteral("Piste 3/3 — L'Automne — écoulé ")));
+      QStringLiteral("Rip terminé : 3 piste(s) en ")));
   ASSERT_EQ(window_->GridRowCount(), 4);
   for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(window::ToU16(QString::fromStdString(kTitles[n - 1])), window_->GridTitle(n));

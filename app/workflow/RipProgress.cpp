@@ -113,6 +113,11 @@ std::u16string SuiviRip::Texte() const {
          u" — reste ~" + DureeMinSec(reste) + u" — " + Vitesse(vitesse);
 }
 
+std::u16string SuiviRip::TexteTermine() const {
+  return u"Rip terminé : " + Nombre(lignes_) + u" piste(s) en " + DureeMinSec(ecoule_) + u", " +
+         Vitesse(ecoule_ > 0 ? AudioFait() / ecoule_ : 0);
+}
+
 std::u16string SuiviRip::TexteInterrompu() const {
   return u"Rip interrompu — piste " + Nombre(std::min(Rang(courante_), std::max(lignes_, 1))) +
          u"/" + Nombre(lignes_) + u" à " + Nombre(piste_pourcent_) + u" %, disque à " +

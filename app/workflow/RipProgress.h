@@ -47,7 +47,9 @@ class SuiviRip {
 
   // "Piste i/N — titre — écoulé mm:ss — reste ~mm:ss — ×speed".
   std::u16string Texte() const;
-  // "Rip interrompu — piste i/N, disque à p %".
+  // "Rip terminé : N piste(s) en mm:ss, ×speed".
+  std::u16string TexteTermine() const;
+  // "Rip interrompu — piste i/N à p %, disque à p %".
   std::u16string TexteInterrompu() const;
 
  private:

@@ -227,6 +227,7 @@ void EndRip(const WorkflowContext& ctx, SuiviRip& suivi) {
   ctx.view.SetSendButtonEnabled(unreadable.size() < s.envoi.Pistes());
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
   MontrerLignesRipees(ctx, unreadable);
+  if (suivi.Lignes() > 0) ctx.view.SetStatusText(suivi.TexteTermine());
   AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
   if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);

@@ -522,7 +522,10 @@ TEST_F(ScanRipSendTest, ClosingTheWindowWhileARequestWaitsForAnAbsentServerEndsT
 }
 
 TEST_F(ScanRipSendTest, TheScanListsTheTracksToRipAndTheRipShowsEachOnesState) {
-  Start();
+  StartServer("album Les Quatre Saisons\nid QS-1\n");
+  // One encoder: track 2 is seen under way (with several, it may end unseen).
+  WriteConfig("encodeurs_paralleles=1\r\n");
+  OpenWindow();
   Click("btn_scanner_cd");
   ASSERT_EQ(window_->GridRowCount(), 4);
   auto* grid = Find<QTableWidget>("JvStringGrid2");

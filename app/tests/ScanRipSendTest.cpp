@@ -608,10 +608,20 @@ TEST_F(ScanRipSendTest, TheReportLinkHandsTheRipReportToTheDesktop) {
 
   ScanAndRip();
   Click("btn_rapport_rip");
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   EXPECT_EQ(catcher.urls, QStringList{QUrl::fromLocalFile(QString::fromStdString(
                                           (Temp() / "rapport_rip.txt").string())).toString()});
   EXPECT_EQ(dialogs_.messages.size(), 1u);
+
+  // A new rip, stopped: the earlier rip's report no longer describes the files.
+  Click("JvSpeedButton1");  // searching again allows a new rip
+  ASSERT_TRUE(Enabled("btn_rip_cd"));
+  WhenProgress("ProgressBar1", [](int v) { return v > 0; }, [&] { Click("btn_stop"); });
+  Click("btn_rip_cd");
+  Click("btn_rapport_rip");
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(catcher.urls.size(), 1);
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<std::u16string>{workflow::kRapportAbsent, workflow::kRapportAbsent}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/TextCodec.h"
 
@@ -19,9 +20,10 @@ std::u16string Vitesse(double vitesse) {
   if (!std::isfinite(vitesse) || vitesse <= 0) return u"×--";
   char figures[32];
   std::snprintf(figures, sizeof figures, "%.1f", std::min(vitesse, 9999.0));
-  std::string shown = figures;
-  std::replace(shown.begin(), shown.end(), '.', ',');
-  return u"×" + text::DecodeUsAscii(shown);
+  std::replace(figures, figures + std::strlen(figures), '.', ',');
+  std::u16string shown = u"×";
+  shown += text::DecodeUsAscii(figures);
+  return shown;
 }
 
 }  // namespace

@@ -215,7 +215,8 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
     }
     if (i < reponse.deuxieme_lecture.size() && reponse.deuxieme_lecture[i] != DeuxiemeLecture::kAucune) {
       texts.back() += u", " + TexteDeuxiemeLecture(reponse.deuxieme_lecture[i]);
-      explication += u" " + ExplicationDeuxiemeLecture(reponse.deuxieme_lecture[i]);
+      explication += u' ';
+      explication += ExplicationDeuxiemeLecture(reponse.deuxieme_lecture[i]);
     }
     if (reponse.etat == EtatBase::kTrouvee) {
       ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +

@@ -9,6 +9,7 @@
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
 #include "app/workflow/RipProgress.h"
+#include "app/workflow/RipVerification.h"
 #include "app/workflow/SecondRead.h"
 #include "app/workflow/SendWorkflow.h"
 #include "common/IniFile.h"
@@ -272,8 +273,11 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   }
   RipperState& s = ctx.state;
   // The files of an earlier rip are about to be replaced: none of them can be sent, and
-  // the answer of their AccurateRip check no longer belongs to anything shown.
+  // the answer of their AccurateRip check, like their report, no longer belongs to
+  // anything shown.
   ctx.view.AnnulerVerification();
+  std::error_code ignored;
+  std::filesystem::remove(s.chem_temporaire / text::EncodeUtf8(kReportFileName), ignored);
   ++s.numero_rip;
   s.envoi.Oublier();
   ctx.view.SetSendButtonEnabled(false);

@@ -9,10 +9,12 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -20,9 +22,11 @@
 #include "app/cddb/CddbLookup.h"
 #include "app/tests/support/WindowFixture.h"
 #include "app/window/QtText.h"
+#include "app/workflow/RipReportLink.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendWorkflow.h"
 #include "common/TextCodec.h"
+#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
@@ -83,6 +87,16 @@ class ScanRipSendTest : public WindowFixture {
     OpenWindow();
   }
 
+  // The third column of each row: the track's state during the rip, its verdict after.
+  QStringList RowStates() const {
+    QStringList states;
+    auto* grid = Find<QTableWidget>("JvStringGrid2");
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      states << (grid->item(row, 2) != nullptr ? grid->item(row, 2)->text() : QString());
+    }
+    return states;
+  }
+
   std::string identification_;
   std::string disc_id_;
 };
@@ -120,7 +134,8 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
   EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 100);
   EXPECT_EQ(Find<QProgressBar>("ProgressBar2")->value(), 100);
-  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("100% - 100%"));
+  EXPECT_TRUE(Find<QStatusBar>("StatusBar1")->currentMessage().startsWith(
+      QStringLiteral("Rip terminé : 3 piste(s) en ")));
   ASSERT_EQ(window_->GridRowCount(), 4);
   for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(window::ToU16(QString::fromStdString(kTitles[n - 1])), window_->GridTitle(n));
@@ -211,21 +226,28 @@ TEST_F(ScanRipSendTest, CancellingTheChooserOnBothServersEndsWithTheNothingFound
   EXPECT_FALSE(Enabled("btn_rip_cd"));
 }
 
-TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
+TEST_F(ScanRipSendTest, StopDuringTheRipKeepsTheRowsAndTheBarsWhereTheyStoppedAndAllowsARestart) {
   StartServer("album Les Quatre Saisons\nid QS-1\nbarcode 3760123450012\n");
   // One encoder: the stop comes while track 1 is read, so track 3 is never begun (with
   // several, later tracks are read while earlier ones encode).
   WriteConfig("encodeurs_paralleles=1\r\n");
   OpenWindow();
   Click("btn_scanner_cd");
-  window_->ShowGrid(workflow::afficher_liste_pistes(window_->State().album_en_cours, 5));
-  int rows_right_after_stop = -1;
+  int track_bar_at_stop = -1;
   WhenProgress("ProgressBar2", [](int v) { return v > 0; }, [&] {
     Click("btn_stop");
-    rows_right_after_stop = window_->GridRowCount();
+    track_bar_at_stop = Find<QProgressBar>("ProgressBar1")->value();
   });
   Click("btn_rip_cd");
-  EXPECT_EQ(rows_right_after_stop, 1);
+  // Stopped as track 2 began: the engine's last figures (100 and 100) are not shown.
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), track_bar_at_stop);
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar2")->value(), 33);
+  const QString status = Find<QStatusBar>("StatusBar1")->currentMessage();
+  EXPECT_TRUE(status.startsWith(QStringLiteral("Rip interrompu — piste 2/3 à "))) << status.toStdString();
+  EXPECT_TRUE(status.endsWith(QStringLiteral(", disque à 33 %"))) << status.toStdString();
+  EXPECT_EQ(RowStates(), (QStringList{QStringLiteral("ripée"), QStringLiteral("interrompue"),
+                                      QStringLiteral("à ripper")}));
+  EXPECT_EQ(window_->GridTitle(2), u"L'Été");
   EXPECT_TRUE(Logged(u"Scan CD annulé"));
   EXPECT_TRUE(window_->State().bool_stop);
   EXPECT_FALSE(window_->State().bool_scan_en_cours);
@@ -233,7 +255,7 @@ TEST_F(ScanRipSendTest, StopDuringTheRipResetsTheGridAtOnceAndAllowsARestart) {
   EXPECT_FALSE(Enabled("btn_stop"));
   EXPECT_FALSE(Enabled("Btn_envoi_piste"));
   EXPECT_FALSE(Shown("Panel_rip"));
-  EXPECT_EQ(window_->GridRowCount(), 1);
+  EXPECT_EQ(window_->GridRowCount(), 4);
   EXPECT_EQ(window_->State().album_en_cours.liste_fichier_pistes.size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(TrackFile(3)));
 
@@ -497,6 +519,109 @@ TEST_F(ScanRipSendTest, ClosingTheWindowWhileARequestWaitsForAnAbsentServerEndsT
   ProcessEvents();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(ScanRipSendTest, TheScanListsTheTracksToRipAndTheRipShowsEachOnesState) {
+  StartServer("album Les Quatre Saisons\nid QS-1\n");
+  // One encoder: track 2 is seen under way (with several, it may end unseen).
+  WriteConfig("encodeurs_paralleles=1\r\n");
+  OpenWindow();
+  Click("btn_scanner_cd");
+  ASSERT_EQ(window_->GridRowCount(), 4);
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(window_->GridTitle(n), window::ToU16(QString::fromStdString(kTitles[n - 1])));
+    // Titles are edited once the rip has made the grid the send reads.
+    EXPECT_FALSE(grid->item(n - 1, 1)->flags() & Qt::ItemIsEditable);
+  }
+  EXPECT_EQ(RowStates(), QStringList(3, QStringLiteral("à ripper")));
+
+  // As track 2 begins: track 1 ripped, its title and the times in the status bar.
+  QStringList states_at_track2;
+  QString status_at_track2;
+  QString bars_at_track2;
+  auto* status_bar = Find<QStatusBar>("StatusBar1");
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(status_bar, &QStatusBar::messageChanged, status_bar, [&](const QString& text) {
+    if (!text.startsWith(QStringLiteral("Piste 2/3"))) return;
+    QObject::disconnect(*connection);
+    states_at_track2 = RowStates();
+    status_at_track2 = text;
+    bars_at_track2 = Find<QProgressBar>("ProgressBar1")->text() + QLatin1Char('|') +
+                     Find<QProgressBar>("ProgressBar2")->text();
+  });
+  Click("btn_rip_cd");
+  QObject::disconnect(*connection);
+  EXPECT_EQ(states_at_track2, (QStringList{QStringLiteral("ripée"), QStringLiteral("en cours"),
+                                           QStringLiteral("à ripper")}));
+  const QRegularExpression times(QStringLiteral(
+      "^Piste 2/3 — L'Été — écoulé \\d\\d:\\d\\d — reste ~(\\d\\d:\\d\\d|--:--) — ×(\\d+,\\d|--)$"));
+  EXPECT_TRUE(times.match(status_at_track2).hasMatch()) << status_at_track2.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Piste en cours : \\d+ %\\|Disque : 33 %$"))
+                  .match(bars_at_track2).hasMatch())
+      << bars_at_track2.toStdString();
+
+  // The rebuilt grid: editable titles, every track ripped until its verdict comes.
+  ASSERT_EQ(window_->GridRowCount(), 4);
+  EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+  for (const QString& state : RowStates()) {
+    EXPECT_TRUE(state == QStringLiteral("ripée") || state == QStringLiteral("absente de la base"))
+        << state.toStdString();
+  }
+}
+
+TEST_F(ScanRipSendTest, DamageAndAccurateRipSummariesStayTogetherAndEachVerdictSaysWhatItMeans) {
+  // The reference server has no AccurateRip entries: the disc is absent from the base.
+  environment_.Set("QM_CD_UNREADABLE", (images_.path() / "disc.cue").string() + "=75-89");
+  Start();
+  ScanAndRip();
+  const QString damage = Find<QStatusBar>("StatusBar1")->currentMessage();
+  ASSERT_TRUE(damage.startsWith(QStringLiteral("Rip terminé : 1 piste(s) sur 3"))) << damage.toStdString();
+  ASSERT_TRUE(Until(
+      [&] {
+        ProcessEvents();
+        return Find<QStatusBar>("StatusBar1")->currentMessage() != damage;
+      },
+      std::chrono::seconds(30)))
+      << "the AccurateRip summary in the status bar";
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
+            damage + QStringLiteral(" — AccurateRip : disque absent de la base"));
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(grid->item(row, 2)->text(), QStringLiteral("absente de la base"));
+    EXPECT_EQ(grid->item(row, 2)->toolTip(),
+              QStringLiteral("Ce disque n'est pas dans la base AccurateRip : aucun autre rip ne "
+                             "permet de confirmer ou d'infirmer la lecture."));
+  }
+  // The damaged track's row keeps its colour under its verdict.
+  EXPECT_EQ(grid->item(0, 2)->background(), grid->item(0, 1)->background());
+  EXPECT_NE(grid->item(0, 2)->background(), grid->item(1, 2)->background());
+}
+
+TEST_F(ScanRipSendTest, TheReportLinkHandsTheRipReportToTheDesktop) {
+  Start();
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  Click("btn_rapport_rip");  // no rip yet: no report
+  EXPECT_TRUE(catcher.urls.empty());
+  EXPECT_EQ(dialogs_.messages, std::vector<std::u16string>{workflow::kRapportAbsent});
+
+  ScanAndRip();
+  Click("btn_rapport_rip");
+  EXPECT_EQ(catcher.urls, QStringList{QUrl::fromLocalFile(QString::fromStdString(
+                                          (Temp() / "rapport_rip.txt").string())).toString()});
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+
+  // A new rip, stopped: the earlier rip's report no longer describes the files.
+  Click("JvSpeedButton1");  // searching again allows a new rip
+  ASSERT_TRUE(Enabled("btn_rip_cd"));
+  WhenProgress("ProgressBar1", [](int v) { return v > 0; }, [&] { Click("btn_stop"); });
+  Click("btn_rip_cd");
+  Click("btn_rapport_rip");
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(catcher.urls.size(), 1);
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<std::u16string>{workflow::kRapportAbsent, workflow::kRapportAbsent}));
 }
 
 }  // namespace

@@ -98,6 +98,13 @@ TEST_F(VerifiedRipTest, VerdictsInTheGridTheLogTheStatusBarAndTheReport) {
   EXPECT_EQ(Verdict(1), QStringLiteral("exacte (confiance 8) v2"));
   EXPECT_EQ(Verdict(2), QStringLiteral("différente"));
   EXPECT_EQ(Verdict(3), QStringLiteral("exacte (confiance 8) v2"));
+  // Each verdict says in its tooltip what it means.
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  EXPECT_EQ(grid->item(0, 2)->toolTip(),
+            QStringLiteral("Identique à 8 autre(s) rip(s) de ce disque dans la base AccurateRip "
+                           "(somme de contrôle v2) : la piste est lue sans erreur."));
+  EXPECT_TRUE(grid->item(1, 2)->toolTip().startsWith(
+      QStringLiteral("La base AccurateRip connaît ce disque mais aucun de ses rips")));
   EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
             QStringLiteral("AccurateRip : 2 piste(s) exacte(s) sur 3"));
   EXPECT_TRUE(Logged(u"AccurateRip : piste 2 : différente"));
@@ -158,9 +165,9 @@ TEST_F(VerifiedRipTest, ABaseThatNeverAnswersHoldsNothingBack) {
   ASSERT_TRUE(Enabled("Btn_envoi_piste"));
   Click("Btn_envoi_piste");  // the send runs while the database keeps silent
   EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
-  // The three rows are there, none with a verdict.
+  // The three rows are there, ripped, none with a verdict.
   ASSERT_EQ(Find<QTableWidget>("JvStringGrid2")->rowCount(), 3);
-  for (int row = 1; row <= 3; ++row) EXPECT_EQ(Verdict(row), QString()) << row;
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(Verdict(row), QStringLiteral("ripée")) << row;
   Click("btn_scanner_cd");  // and a new disc can start; the window's end cancels the wait
   window_.reset();
 }

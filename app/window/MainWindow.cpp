@@ -16,6 +16,7 @@
 #include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/Diagnostics.h"
 #include "app/workflow/DriveList.h"
+#include "app/workflow/RipReportLink.h"
 #include "app/workflow/RipVerification.h"
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/ScanWorkflow.h"
@@ -100,6 +101,7 @@ void TForm1::ConnecterEvenements() {
   on(JvSpeedButton1, [this] { workflow::JvSpeedButton1Click(Context()); });
   on(Btn_creer_nouvel_album, [this] { Btn_creer_nouvel_albumClick(); });
   on(btn_vider_piste, [this] { btn_vider_pisteClick(); });
+  on(btn_rapport_rip, [this] { btn_rapport_ripClick(); });
   on(btn_vider_liste_piste, [this] { ResetGrid(); });
   on(Button1, [this] { Button1Click(); });
   on(Button4, [this] { Button4Click(); });
@@ -245,6 +247,12 @@ void TForm1::Btn_creer_nouvel_albumClick() {
   }
 }
 
+void TForm1::btn_rapport_ripClick() {
+  workflow::OuvrirRapportRip(Context(), [](const std::filesystem::path& rapport) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(rapport.string())));
+  });
+}
+
 // --- WindowView ---
 
 void TForm1::ajouter_log(const std::u16string& message) {
@@ -307,10 +315,15 @@ void TForm1::ResetGrid() {
 void TForm1::ShowGrid(const workflow::GrilleDePistes& grid) {
   JvStringGrid2->clearContents();
   JvStringGrid2->setRowCount(grid.row_count - 1);
+  const auto cell = [&grid](const std::u16string& text) {
+    auto* item = new QTableWidgetItem(ToQString(text));
+    if (!grid.titres_modifiables) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+  };
   for (size_t i = 0; i < grid.lignes.size(); ++i) {
     const int row = static_cast<int>(i);
-    JvStringGrid2->setItem(row, 0, new QTableWidgetItem(ToQString(grid.lignes[i].numero)));
-    JvStringGrid2->setItem(row, 1, new QTableWidgetItem(ToQString(grid.lignes[i].titre)));
+    JvStringGrid2->setItem(row, 0, cell(grid.lignes[i].numero));
+    JvStringGrid2->setItem(row, 1, cell(grid.lignes[i].titre));
   }
 }
 
@@ -319,6 +332,8 @@ void TForm1::SetVerdictPiste(int row, const std::u16string& verdict,
   if (row < 1 || row >= GridRowCount()) return;
   auto* item = new QTableWidgetItem(ToQString(verdict));
   if (!explication.empty()) item->setToolTip(ToQString(explication));
+  // A damaged track's row keeps its colour.
+  if (const QTableWidgetItem* before = JvStringGrid2->item(row - 1, 2)) item->setBackground(before->background());
   JvStringGrid2->setItem(row - 1, 2, item);
 }
 

@@ -131,6 +131,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void Button1Click();
   void Button4Click();
   void Btn_creer_nouvel_albumClick();
+  void btn_rapport_ripClick();
 
   // The cover (MainWindowCover.cpp): the drop on the left column and the search page.
   void traiter_depot_image(const DepotImage& depot);
@@ -189,6 +190,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   // Pages.
   QTabWidget* JvPageControl1 = nullptr;
   QPushButton* btn_vider_piste = nullptr;
+  QPushButton* btn_rapport_rip = nullptr;
   QTableWidget* JvStringGrid2 = nullptr;
   QWidget* Panel_log = nullptr;
   QPlainTextEdit* Memo_log = nullptr;

@@ -9,6 +9,8 @@
 
 #include "app/window/MainWindow.h"
 #include "app/window/Pictures.h"
+#include "app/window/QtText.h"
+#include "app/workflow/RipReportLink.h"
 
 namespace qm::window {
 namespace {
@@ -132,6 +134,9 @@ void TForm1::CreerPanneauxSuperposes(QWidget* band) {
   btn_stop = Named(new QPushButton(QStringLiteral("Stopper le traitement"), Panel_rip), "btn_stop");
   btn_stop->setEnabled(false);
   btn_stop->setMinimumHeight(44);
+  // The upper bar is the track under way, the lower one the whole disc.
+  ProgressBar1->setFormat(QStringLiteral("Piste en cours : %p %"));
+  ProgressBar2->setFormat(QStringLiteral("Disque : %p %"));
   rip->addWidget(ProgressBar1, 0, 0);
   rip->addWidget(ProgressBar2, 1, 0);
   rip->addWidget(btn_stop, 0, 1, 2, 1);
@@ -233,6 +238,9 @@ QWidget* TForm1::CreerPagePistes() {
   strip_row->setContentsMargins(4, 4, 4, 4);
   btn_vider_piste = Named(new QPushButton(QStringLiteral("Vider les noms de pistes"), strip), "btn_vider_piste");
   strip_row->addWidget(btn_vider_piste);
+  btn_rapport_rip = Named(new QPushButton(ToQString(workflow::kRipReportLinkCaption), strip),
+                          "btn_rapport_rip");
+  strip_row->addWidget(btn_rapport_rip);
   strip_row->addStretch(1);
   stack->addWidget(strip);
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/workflow/RipWorkflow.h"
+#include "app/workflow/VerdictTooltip.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
 #include "platform/ReadDamage.h"
@@ -49,6 +50,14 @@ std::u16string Resume(const std::optional<std::u16string>& sans_verdict, EtatBas
   if (etat == EtatBase::kAbsente) return std::u16string(kPrefix) + u"disque absent de la base";
   return kPrefix + text::DecodeUsAscii(std::to_string(exact)) + u" piste(s) exacte(s) sur " +
          text::DecodeUsAscii(std::to_string(tracks));
+}
+
+// The status bar keeps the rip's damage summary, when there is one, before the
+// AccurateRip line that comes after it.
+std::u16string AvecResumeDegats(const RipperState& s, const std::u16string& resume) {
+  if (s.pistes_endommagees.empty()) return resume;
+  return ResumeDegats(s.pistes_endommagees, s.album_en_cours.liste_fichier_pistes.size()) + u" — " +
+         resume;
 }
 
 // One line per track: file, size, checksums, verdict, and the damaged ranges if any.
@@ -197,14 +206,17 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
     std::u16string explication;
     if (sans_verdict) {
       texts.push_back(*sans_verdict);
+      explication = ExplicationSansVerdict(reponse.etat);
     } else {
       const Verdict verdict = VerdictDe(demande, reponse, i);
       exact += verdict.accord == Accord::kExacte;
       texts.push_back(verdict.Texte());
-      explication = verdict.Explication();
+      explication = ExplicationVerdict(verdict);
     }
     if (i < reponse.deuxieme_lecture.size() && reponse.deuxieme_lecture[i] != DeuxiemeLecture::kAucune) {
       texts.back() += u", " + TexteDeuxiemeLecture(reponse.deuxieme_lecture[i]);
+      explication += u' ';
+      explication += ExplicationDeuxiemeLecture(reponse.deuxieme_lecture[i]);
     }
     if (reponse.etat == EtatBase::kTrouvee) {
       ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +
@@ -214,7 +226,7 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
   }
   const std::u16string resume = Resume(sans_verdict, reponse.etat, exact, texts.size());
   if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
-  ctx.view.SetStatusText(resume);
+  ctx.view.SetStatusText(AvecResumeDegats(ctx.state, resume));
   EcrireRapport(ctx, demande, texts);
   // The disc stayed in the drive for its second read.
   if (demande.double_lecture && reponse.etat != EtatBase::kAnnulee) EjecterSiDemande(ctx);

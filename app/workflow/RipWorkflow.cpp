@@ -1,12 +1,15 @@
 #include "app/workflow/RipWorkflow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "app/DiscGrabDefs.h"
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/RipProgress.h"
+#include "app/workflow/RipVerification.h"
 #include "app/workflow/SecondRead.h"
 #include "app/workflow/SendWorkflow.h"
 #include "common/IniFile.h"
@@ -22,16 +25,64 @@ namespace {
 // Retries per sector of a physical drive (key essais_lecture of config.ini).
 constexpr int32_t kDefaultReadRetries = 20;
 
-// The window that shows the running rip's progress. The engine's progress callback
-// carries no context of ours, and one rip runs at a time.
-WindowView* g_progress_view = nullptr;
+// Bytes of CD audio per second: 44100 stereo 16-bit samples.
+constexpr double kOctetsParSeconde = 44100.0 * 4;
 
+// The running rip as the window shows it: the rows' states and the status bar's text.
+struct RipEnCours {
+  const WorkflowContext& ctx;
+  SuiviRip suivi;
+  std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
+};
+
+// The engine's progress callback carries no context of ours, and one rip runs at a time.
+RipEnCours* g_rip = nullptr;
+
+void MontrerEtats(WindowView& view, const std::vector<ChangementLigne>& changes) {
+  for (const ChangementLigne& change : changes) {
+    view.SetVerdictPiste(change.ligne, TexteEtatLigne(change.etat), ExplicationEtatLigne(change.etat));
+  }
+}
+
+// Once the stop is asked, the engine's last figures (100 and 100 as it returns) are not
+// shown: the bars stay where the rip stopped.
 void DG_STDCALL progression_rip(TDiscGrabHandle, uint32_t Progress, uint32_t TotalProgress) {
-  if (g_progress_view == nullptr) return;
-  g_progress_view->SetRipProgress(Progress, TotalProgress);
-  const std::string status =
-      std::to_string(TotalProgress) + "% - " + std::to_string(Progress) + "%";
-  g_progress_view->SetStatusText(text::DecodeUsAscii(status));
+  if (g_rip == nullptr || g_rip->ctx.state.bool_stop) return;
+  WindowView& view = g_rip->ctx.view;
+  view.SetRipProgress(Progress, TotalProgress);
+  const std::chrono::duration<double> ecoule = std::chrono::steady_clock::now() - g_rip->debut;
+  MontrerEtats(view, g_rip->suivi.Avancer(Progress, TotalProgress, ecoule.count()));
+  if (g_rip->suivi.Lignes() > 0) view.SetStatusText(g_rip->suivi.Texte());
+}
+
+// What the progress follows: every track handed to the engine (count of them), the
+// audio ones with their rows as the grid shows them.
+std::vector<PisteSuivie> PistesSuivies(const WorkflowContext& ctx, int32_t count) {
+  const cddb::Album& album = ctx.state.album_en_cours;
+  const int drive = ctx.view.SelectedDrive();
+  std::vector<PisteSuivie> pistes;
+  for (int n = 1; n <= count; ++n) {
+    const DWORD bytes = BASS_CD_GetTrackLength(static_cast<DWORD>(drive), static_cast<DWORD>(n - 1));
+    PisteSuivie piste;
+    piste.secondes = bytes == DWORD(-1) ? 0 : bytes / kOctetsParSeconde;
+    const auto audio = std::find(album.numeros_pistes.begin(), album.numeros_pistes.end(), n);
+    if (audio != album.numeros_pistes.end()) {
+      piste.ligne = static_cast<int>(audio - album.numeros_pistes.begin()) + 1;
+      piste.titre = ctx.view.GridTitle(piste.ligne);
+    }
+    pistes.push_back(std::move(piste));
+  }
+  return pistes;
+}
+
+// The grid's rows of the tracks about to be ripped, all "à ripper", titles fixed.
+void MontrerLignesARipper(const WorkflowContext& ctx, const cddb::Album& album) {
+  GrilleDePistes grid = afficher_liste_pistes(album, 1);
+  grid.titres_modifiables = false;
+  ctx.view.ShowGrid(grid);
+  for (int row = 1; row < grid.row_count; ++row) {
+    MontrerEtats(ctx.view, {{row, EtatLigneRip::kARipper}});
+  }
 }
 
 TDiscGrabParams RipParams(int drive, const std::u16string& album_file) {
@@ -52,7 +103,7 @@ class RipperObject {
     state_.handle_ripper = DiscGrabDefs::DiscGrab_Create();
   }
   ~RipperObject() {
-    g_progress_view = nullptr;
+    g_rip = nullptr;
     DiscGrabDefs::DiscGrab_Free(state_.handle_ripper);
     state_.handle_ripper = nullptr;
     BASS_Free();
@@ -66,7 +117,8 @@ class RipperObject {
 
 // The engine takes one file name per track of the disc, and skips data tracks; only
 // audio tracks are listed for the grid and the send, a data track named once in the log.
-void AddTracks(const WorkflowContext& ctx) {
+// The count of tracks handed to the engine.
+int32_t AddTracks(const WorkflowContext& ctx) {
   cddb::Album& album = ctx.state.album_en_cours;
   DiscGrabDefs::DiscGrab_ClearTracks(ctx.state.handle_ripper);
   album.liste_fichier_pistes.clear();
@@ -91,6 +143,7 @@ void AddTracks(const WorkflowContext& ctx) {
     album.liste_fichier_pistes.push_back(path);
     album.numeros_pistes.push_back(n);
   }
+  return std::max(count, 0);
 }
 
 // The tracks that could not be read whole: a log line each, their rows marked, and a
@@ -142,7 +195,22 @@ void SetParallelEncoders(TDiscGrabHandle ripper, const IniFile& config) {
   DiscGrabDefs::DiscGrab_SetParallelEncoders(ripper, static_cast<uint32_t>(std::max(count, 0)));
 }
 
-void EndRip(const WorkflowContext& ctx) {
+// A stopped rip says so, with the track it stopped in; its rows keep their states.
+void MontrerInterruption(const WorkflowContext& ctx, SuiviRip& suivi) {
+  MontrerEtats(ctx.view, suivi.Interrompre());
+  ctx.view.SetStatusText(suivi.TexteInterrompu());
+}
+
+// The rows of the rebuilt grid whose track made a file are ripped, until their verdicts.
+void MontrerLignesRipees(const WorkflowContext& ctx, const std::vector<int>& unreadable) {
+  const size_t tracks = ctx.state.album_en_cours.liste_fichier_pistes.size();
+  for (size_t row = 1; row <= tracks; ++row) {
+    if (std::find(unreadable.begin(), unreadable.end(), static_cast<int>(row)) != unreadable.end()) continue;
+    MontrerEtats(ctx.view, {{static_cast<int>(row), EtatLigneRip::kRipee}});
+  }
+}
+
+void EndRip(const WorkflowContext& ctx, SuiviRip& suivi) {
   RipperState& s = ctx.state;
   ctx.view.SetBusyCursor(false);
   ctx.view.SetRipStopEnabled(false);
@@ -150,12 +218,17 @@ void EndRip(const WorkflowContext& ctx) {
   s.bool_scan_en_cours = false;
   ctx.view.ShowRipPanel(false);
   ctx.view.SetRipButtonEnabled(s.bool_stop);
-  if (s.bool_stop) return;
+  if (s.bool_stop) {
+    MontrerInterruption(ctx, suivi);
+    return;
+  }
   const std::vector<int> unreadable = PistesSansFichier(s);
   s.envoi.Commencer(s.album_en_cours.liste_fichier_pistes.size(), unreadable);
   // Only tracks of this rip can be sent, and only when there is one to send.
   ctx.view.SetSendButtonEnabled(unreadable.size() < s.envoi.Pistes());
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
+  MontrerLignesRipees(ctx, unreadable);
+  if (suivi.Lignes() > 0) ctx.view.SetStatusText(suivi.TexteTermine());
   AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
   if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);
@@ -166,6 +239,20 @@ void EndRip(const WorkflowContext& ctx) {
 
 std::u16string CheminPiste(const std::filesystem::path& chem_temporaire, int n) {
   return text::DecodeUtf8((chem_temporaire / ("Track" + std::to_string(n) + ".mp3")).string());
+}
+
+void MontrerPistesDuDisque(const WorkflowContext& ctx) {
+  const int drive = ctx.view.SelectedDrive();
+  if (drive < 0) return;
+  cddb::Album album = ctx.state.album_en_cours;
+  album.liste_fichier_pistes.clear();
+  album.numeros_pistes.clear();
+  for (const uint32_t index : platform::PistesAudio(static_cast<uint32_t>(drive))) {
+    const int n = static_cast<int>(index) + 1;
+    album.liste_fichier_pistes.push_back(CheminPiste(ctx.state.chem_temporaire, n));
+    album.numeros_pistes.push_back(n);
+  }
+  if (!album.liste_fichier_pistes.empty()) MontrerLignesARipper(ctx, album);
 }
 
 std::u16string MessagePistesIllisibles(const std::vector<int>& unreadable, size_t tracks) {
@@ -186,8 +273,11 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   }
   RipperState& s = ctx.state;
   // The files of an earlier rip are about to be replaced: none of them can be sent, and
-  // the answer of their AccurateRip check no longer belongs to anything shown.
+  // the answer of their AccurateRip check, like their report, no longer belongs to
+  // anything shown.
   ctx.view.AnnulerVerification();
+  std::error_code ignored;
+  std::filesystem::remove(s.chem_temporaire / text::EncodeUtf8(kReportFileName), ignored);
   ++s.numero_rip;
   s.envoi.Oublier();
   ctx.view.SetSendButtonEnabled(false);
@@ -206,9 +296,12 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   // The album-mode output, inside the temporary folder (track mode never writes it).
   const std::u16string album_file = text::DecodeUtf8((s.chem_temporaire / "sortie.mp3").string());
   DiscGrabDefs::DiscGrab_SetParams(s.handle_ripper, RipParams(ctx.view.SelectedDrive(), album_file));
-  g_progress_view = &ctx.view;
   DiscGrabDefs::DiscGrab_SetProgressCallback(s.handle_ripper, progression_rip);
-  AddTracks(ctx);
+  const int32_t count = AddTracks(ctx);
+  MontrerLignesARipper(ctx, s.album_en_cours);
+  RipEnCours rip{ctx, SuiviRip(PistesSuivies(ctx, count))};
+  if (rip.suivi.Lignes() > 0) ctx.view.SetStatusText(rip.suivi.Texte());
+  g_rip = &rip;
   ctx.view.ajouter_log(u"Scan des pistes en cours veuillez patienter.");
   s.pistes_endommagees.clear();
   const IniFile config = IniFile::Load(s.ConfigIni());
@@ -218,7 +311,7 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     s.album_en_cours.numeros_pistes);
-  EndRip(ctx);
+  EndRip(ctx, rip.suivi);
   return !s.bool_stop;
 }
 
@@ -238,7 +331,6 @@ void btn_stopClick(const WorkflowContext& ctx) {
     s.bool_stop = true;
     s.bool_scan_en_cours = false;
     ctx.view.ShowRipPanel(false);
-    ctx.view.ResetGrid();
   }
   if (s.bool_envoi_en_cours) {
     s.bool_stopper_envoi_piste = true;

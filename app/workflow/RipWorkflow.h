@@ -16,6 +16,10 @@ inline constexpr char16_t kEncoderCommandLine[] = u"lame --alt-preset 320 -r - \
 // Temp/Track<n>.mp3 for track n, counted from 1.
 std::u16string CheminPiste(const std::filesystem::path& chem_temporaire, int n);
 
+// The audio tracks of the disc in the selected drive as grid rows, each "à ripper",
+// titled as far as the album's titles go; nothing changes when the drive has none.
+void MontrerPistesDuDisque(const WorkflowContext& ctx);
+
 inline constexpr char16_t kAucunePisteLue[] =
     u"Aucune piste n'a pu être lue : vérifiez que le CD est dans le lecteur choisi.";
 

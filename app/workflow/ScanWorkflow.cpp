@@ -12,6 +12,7 @@
 #include "app/workflow/AudioSession.h"
 #include "app/workflow/CdTextSource.h"
 #include "app/workflow/CoverFetch.h"
+#include "app/workflow/RipWorkflow.h"
 #include "app/workflow/TempFolder.h"
 #include "common/TextCodec.h"
 #include "platform/audio.h"
@@ -121,6 +122,7 @@ void btn_scanner_cdClick(const WorkflowContext& ctx, void* window) {
 
   catalogue::Transport transport = ctx.MakeTransport();
   LookUpAlbum(ctx, transport, identity);
+  MontrerPistesDuDisque(ctx);
 
   ctx.view.SetRipButtonEnabled(true);
   ctx.view.SetSearchedName(ctx.state.album_en_cours.nom_album);

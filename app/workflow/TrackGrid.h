@@ -20,6 +20,9 @@ struct LigneGrille {
 struct GrilleDePistes {
   int row_count = 1;               // header row included
   std::vector<LigneGrille> lignes;  // rows 1 .. row_count - 1; blank ones stay empty
+  // False for the rows shown before and during a rip: the grid the rip's end rebuilds
+  // is the one whose titles the operator edits and the send reads.
+  bool titres_modifiables = true;
 };
 
 inline constexpr char16_t kGridNumberHeader[] = u"N°";

@@ -3,18 +3,47 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <cstdlib>
 
 #include "app/workflow/ProgramFolder.h"
+
+// Exported by Qt GUI (declared in its private headers): sets the context that every
+// context made under Qt::AA_ShareOpenGLContexts shares with.
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace qm::window {
 namespace {
 
 constexpr char kModule[] = "libqm_cover_browser.so";
 
+void DeleteGlobalShareContext() {
+  QOpenGLContext* context = QOpenGLContext::globalShareContext();
+  qt_gl_set_global_share_context(nullptr);
+  delete context;
+}
+
+// Qt WebEngine draws with OpenGL contexts shared with one global context, which Qt
+// makes as the application starts when Qt::AA_ShareOpenGLContexts is set before it.
+// Making a context loads the whole OpenGL stack (tens of MB, a good part of the start),
+// which the window itself never uses: so it is made here, as Qt makes it, only before
+// the module that links Qt WebEngine is first loaded. Qt WebEngine finds it there and
+// uses it as if it had been made at the start; it is deleted as the application ends.
+void ShareOpenGLContexts() {
+  if (QOpenGLContext::globalShareContext() != nullptr) return;
+  auto* context = new QOpenGLContext;
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  context->create();
+  qt_gl_set_global_share_context(context);
+  qAddPostRoutine(DeleteGlobalShareContext);
+}
+
 // Loaded once and kept for the life of the process: Qt WebEngine cannot be unloaded.
 CreateCoverBrowserFn LoadModule() {
   static const CreateCoverBrowserFn create = [] {
+    ShareOpenGLContexts();
     const std::string beside = (workflow::CheminExecutable().parent_path() / kModule).string();
     void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) module = dlopen(kModule, RTLD_NOW | RTLD_LOCAL);

@@ -1,9 +1,9 @@
 // The time from starting a windowed program to its window being mapped on the X
 // display, with the shared libraries it has loaded and its resident memory at that
-// moment. Two programs are started in turn, A B A B ..., and each is ended once its
-// window shows; medians are printed at the end:
+// moment. The programs are started in turn, A B A B ... (or A B C A B C ...), and each
+// is ended once its window shows; medians are printed at the end:
 //
-//   window_start_timer RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...]
+//   window_start_timer RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...] [--vs PROGRAM_C ...]
 //
 // One X connection polls the root window's children every 2 ms for a new viewable
 // window (no window manager: top-level windows are the root's children).
@@ -125,33 +125,38 @@ void Print(const char* name, const std::vector<Sample>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> a, b;
-  bool second = false;
+  std::vector<std::vector<char*>> commands(1);
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--vs") == 0) {
-      second = true;
-      continue;
+      commands.emplace_back();
+    } else {
+      commands.back().push_back(argv[i]);
     }
-    (second ? b : a).push_back(argv[i]);
   }
-  if (argc < 3 || a.empty() || b.empty()) {
-    std::fprintf(stderr, "usage: %s RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...]\n", argv[0]);
+  const bool complete = std::none_of(commands.begin(), commands.end(),
+                                     [](const std::vector<char*>& c) { return c.empty(); });
+  if (argc < 3 || commands.size() < 2 || !complete) {
+    std::fprintf(stderr,
+                 "usage: %s RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...] [--vs PROGRAM_C ...]\n",
+                 argv[0]);
     return 2;
   }
-  a.push_back(nullptr);
-  b.push_back(nullptr);
+  for (std::vector<char*>& command : commands) command.push_back(nullptr);
   xcb_connection_t* x = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(x)) return 1;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-  std::vector<Sample> samplesA, samplesB;
+  std::vector<std::vector<Sample>> samples(commands.size());
   for (int run = 0; run < std::atoi(argv[1]); ++run) {
-    samplesA.push_back(TimeOne(x, root, a));
-    samplesB.push_back(TimeOne(x, root, b));
-    std::printf("run %d: A %.3f s, B %.3f s\n", run + 1, samplesA.back().seconds,
-                samplesB.back().seconds);
+    std::printf("run %d:", run + 1);
+    for (size_t i = 0; i < commands.size(); ++i) {
+      samples[i].push_back(TimeOne(x, root, commands[i]));
+      std::printf(" %c %.3f s", static_cast<char>('A' + i), samples[i].back().seconds);
+    }
+    std::printf("\n");
   }
-  Print("A", samplesA);
-  Print("B", samplesB);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    Print(std::string(1, static_cast<char>('A' + i)).c_str(), samples[i]);
+  }
   xcb_disconnect(x);
   return 0;
 }

@@ -25,12 +25,13 @@ void DeleteGlobalShareContext() {
   delete context;
 }
 
-// Qt WebEngine draws with OpenGL contexts shared with one global context, which Qt
-// makes as the application starts when Qt::AA_ShareOpenGLContexts is set before it.
-// Making a context loads the whole OpenGL stack (tens of MB, a good part of the start),
-// which the window itself never uses: so it is made here, as Qt makes it, only before
-// the module that links Qt WebEngine is first loaded. Qt WebEngine finds it there and
-// uses it as if it had been made at the start; it is deleted as the application ends.
+// Qt WebEngine draws with OpenGL contexts shared with one global context; without it
+// the web view ends the program at its first page wherever the GPU path is on. Qt makes
+// that context as the application starts when Qt::AA_ShareOpenGLContexts is set before
+// it, but making a context loads the whole OpenGL stack (tens of MB, a good part of the
+// start) that the window itself never uses. So it is made here, with the same format Qt
+// gives it, just before the module that links Qt WebEngine is first loaded, which finds
+// it as if it had been made at the start; it is deleted as the application ends.
 void ShareOpenGLContexts() {
   if (QOpenGLContext::globalShareContext() != nullptr) return;
   auto* context = new QOpenGLContext;

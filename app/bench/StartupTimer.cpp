@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
   const bool complete = std::none_of(commands.begin(), commands.end(),
                                      [](const std::vector<char*>& c) { return c.empty(); });
   if (argc < 3 || commands.size() < 2 || !complete) {
-    std::fprintf(stderr,
-                 "usage: %s RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...] [--vs PROGRAM_C ...]\n",
+    std::fprintf(stderr, "usage: %s RUNS PROGRAM_A [ARGS...] --vs PROGRAM_B [ARGS...] [--vs ...]\n",
                  argv[0]);
     return 2;
   }

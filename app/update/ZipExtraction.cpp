@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -37,7 +38,9 @@ std::unique_ptr<zip_t, ArchiveCloser> OpenArchive(const std::filesystem::path& a
 void ExtractEntry(zip_t* z, zip_uint64_t index, const std::filesystem::path& folder,
                   const std::string& name, uint64_t& budget) {
   std::unique_ptr<zip_file_t, EntryCloser> entry(Libzip().fopen_index(z, index, 0));
-  if (!entry) throw std::runtime_error(std::string("cannot read ") + name + ": " + Libzip().strerror(z));
+  if (!entry) {
+    throw std::runtime_error(std::string("cannot read ") + name + ": " + Libzip().strerror(z));
+  }
   std::string temp = (folder / ".extract-XXXXXX").string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) throw std::runtime_error("cannot create a file in " + folder.string());
@@ -71,7 +74,8 @@ void CheckDeclaredSizes(zip_t* z, zip_int64_t count, uint64_t budget) {
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     Libzip().stat_init(&st);
-    if (Libzip().stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (Libzip().stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
       throw std::runtime_error("unreadable entry size");
     if (st.size > budget) throw std::runtime_error("the archive's content is too large");
     budget -= st.size;

@@ -2,10 +2,12 @@
 // search page opened by the operator's button. Run once as root and once as an ordinary
 // user (CTest runs this program twice): Chromium's sandbox cannot run for root, so as
 // root the web view is made without it and the log says so; for any other user it stays
-// on. The environment carries no setting of the sandbox: the program decides.
+// on. The environment carries no setting of the sandbox: the program decides. Like the
+// program, this test program does not link Qt WebEngine: the web view comes from the
+// module alone, which finds the application made without anything set for it (no shared
+// OpenGL context at the start), and is seen here through its properties.
 #include <QApplication>
 #include <QProcess>
-#include <QWebEngineView>
 #include <chrono>
 #include <unistd.h>
 
@@ -50,12 +52,14 @@ TEST_F(DesktopSessionTest, TheTitleNamesTheProductOnce) {
 TEST_F(DesktopSessionTest, TheCoverPageOpensWithTheSandboxOffForRootOnlyAndSaysSo) {
   const bool root = geteuid() == 0;
   Click("btn_rechercher_jaquette");
-  auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
+  auto* view = window_->findChild<QWidget*>(QStringLiteral("WebBrowser1"));
   ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->inherits("QWebEngineView"));
   ASSERT_TRUE(Until(
       [&] {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        return view->url().path() == QStringLiteral("/images") && !view->title().isEmpty();
+        return view->property("url").toUrl().path() == QStringLiteral("/images") &&
+               !view->property("title").toString().isEmpty();
       },
       kPageTimeout))
       << "the search page did not open; as root: " << root;

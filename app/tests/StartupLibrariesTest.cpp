@@ -25,5 +25,23 @@ TEST(StartupLibraries, TheWindowStartsWithoutTheWmaLibrariesAndTheNetworkStack) 
   EXPECT_EQ(r.out, "started\n");
 }
 
+// On a real X display (Xvfb), where an OpenGL context can be made: once the window is
+// visible, and its first activation done (without a config.ini it waits on a message
+// box), none of OpenGL (only the cover page's web view needs it), libcdio-paranoia (a
+// physical drive's read) and libzip with libcrypto (an update's archive) has been loaded.
+TEST(StartupLibraries, TheWindowShowsWithoutOpenGLParanoiaOrLibzipOnAnXDisplay) {
+  test::TempDir home;
+  const std::string script =
+      "QT_QPA_PLATFORM=xcb QM_RIPPER_HOME=\"$2\" \"$1\" & pid=$!\n"
+      "timeout 120 xdotool search --sync --onlyvisible --pid $pid >/dev/null && echo shown\n"
+      "grep -oE '(libqxcb-glx-integration|libGLX_mesa|libLLVM|_dri|libcdio_paranoia|"
+      "libcdio_cdda|libzip|libcrypto)[^/ ]*$' /proc/$pid/maps | sort -u\n"
+      "kill -9 $pid\n";
+  const test::ProcessResult r = test::RunProcess(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", script, "sh",
+       test::BinPath("Qm_ripper").string(), home.path().string()});
+  EXPECT_EQ(r.out, "shown\n");
+}
+
 }  // namespace
 }  // namespace qm

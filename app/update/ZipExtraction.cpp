@@ -3,30 +3,32 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "app/update/ZipLibrary.h"
+
 namespace qm::update {
 namespace {
 
+// The library is loaded by then: it made the handle.
 struct ArchiveCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
+  void operator()(zip_t* z) const { Libzip().discard(z); }
 };
 struct EntryCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
+  void operator()(zip_file_t* f) const { Libzip().fclose(f); }
 };
 
 std::unique_ptr<zip_t, ArchiveCloser> OpenArchive(const std::filesystem::path& archive) {
   int error = 0;
-  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip_t* z = Libzip().open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (z == nullptr) {
     zip_error_t e;
-    zip_error_init_with_code(&e, error);
-    const std::string message = zip_error_strerror(&e);
-    zip_error_fini(&e);
+    Libzip().error_init_with_code(&e, error);
+    const std::string message = Libzip().error_strerror(&e);
+    Libzip().error_fini(&e);
     throw std::runtime_error("cannot open the archive " + archive.string() + ": " + message);
   }
   return std::unique_ptr<zip_t, ArchiveCloser>(z);
@@ -35,8 +37,10 @@ std::unique_ptr<zip_t, ArchiveCloser> OpenArchive(const std::filesystem::path& a
 // Writes one entry to a fresh file of `folder` and renames it to `name`.
 void ExtractEntry(zip_t* z, zip_uint64_t index, const std::filesystem::path& folder,
                   const std::string& name, uint64_t& budget) {
-  std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(z, index, 0));
-  if (!entry) throw std::runtime_error(std::string("cannot read ") + name + ": " + zip_strerror(z));
+  std::unique_ptr<zip_file_t, EntryCloser> entry(Libzip().fopen_index(z, index, 0));
+  if (!entry) {
+    throw std::runtime_error(std::string("cannot read ") + name + ": " + Libzip().strerror(z));
+  }
   std::string temp = (folder / ".extract-XXXXXX").string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) throw std::runtime_error("cannot create a file in " + folder.string());
@@ -44,7 +48,7 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::filesystem::path& fol
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
-    const zip_int64_t n = zip_fread(entry.get(), buffer.data(), buffer.size());
+    const zip_int64_t n = Libzip().fread(entry.get(), buffer.data(), buffer.size());
     if (n == 0) break;
     if (n < 0 || static_cast<uint64_t>(n) > budget) {
       ok = false;
@@ -69,8 +73,9 @@ void ExtractEntry(zip_t* z, zip_uint64_t index, const std::filesystem::path& fol
 void CheckDeclaredSizes(zip_t* z, zip_int64_t count, uint64_t budget) {
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    Libzip().stat_init(&st);
+    if (Libzip().stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
       throw std::runtime_error("unreadable entry size");
     if (st.size > budget) throw std::runtime_error("the archive's content is too large");
     budget -= st.size;
@@ -89,11 +94,11 @@ std::string ExtractedName(const std::string& entry_name) {
 void ExtractFlat(const std::filesystem::path& archive, const std::filesystem::path& folder) {
   auto z = OpenArchive(archive);
   uint64_t budget = kMaxExtractedBytes;
-  const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  const zip_int64_t count = Libzip().get_num_entries(z.get(), 0);
   if (count > kMaxEntries) throw std::runtime_error("too many entries in " + archive.string());
   CheckDeclaredSizes(z.get(), count, budget);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    const char* raw = Libzip().get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (raw == nullptr) throw std::runtime_error("unreadable entry name");
     const std::string name = ExtractedName(raw);
     if (!name.empty()) ExtractEntry(z.get(), static_cast<zip_uint64_t>(i), folder, name, budget);

@@ -14,10 +14,6 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& on_sho
   DiscGrabDefs::LoadDiscGrabLibrary();
   int result = 0;
   {
-    // The cover search page (Qt WebEngine, loaded on first use) shares its OpenGL
-    // contexts with the window: without this attribute, set before the application
-    // exists, the web view ends the program at its first page wherever the GPU path is on.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QtDialogs dialogs;
     const std::filesystem::path executable = workflow::CheminExecutable();

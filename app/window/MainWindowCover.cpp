@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,6 +95,9 @@ TForm1::Jaquette TForm1::PoserJaquette(const std::string& picture, const std::fi
 
 CoverBrowser* TForm1::Navigateur() {
   if (WebBrowser1) return WebBrowser1.get();
+  // The style's arrow looks through the icon theme and loads every picture format's
+  // plugin: a cost the window's start does not pay for a page it does not show.
+  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   if (SansBacASablePourRoot()) ajouter_log(kSandboxOffLog);
   WebBrowser1 = CreerNavigateur(TabSheet2);
   if (!WebBrowser1) throw std::runtime_error("Le navigateur de recherche de jaquette n'a pas pu être chargé.");

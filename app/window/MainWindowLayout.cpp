@@ -285,7 +285,7 @@ QWidget* TForm1::CreerPageJaquette() {
   auto* strip = Strip("Panel5", page);
   auto* strip_row = new QHBoxLayout(strip);
   strip_row->setContentsMargins(4, 4, 4, 4);
-  BitBtn1 = Named(new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QString(), strip), "BitBtn1");
+  BitBtn1 = Named(new QPushButton(strip), "BitBtn1");  // its icon comes with the web view
   Edit1 = Named(new QLineEdit(QStringLiteral("Artiste - Album"), strip), "Edit1");
   strip_row->addWidget(BitBtn1);
   strip_row->addWidget(Edit1, 1);

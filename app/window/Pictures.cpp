@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace qm::window {
 namespace {
@@ -13,6 +14,37 @@ QPixmap Transparent(int width, int height) {
   QPixmap pixmap(width, height);
   pixmap.fill(Qt::transparent);
   return pixmap;
+}
+
+constexpr int kSmallestNameSize = 7;
+
+// The room the banner's name takes at `pixels` pixels: the width of its first line (the
+// widest) and the height of its lines.
+QSize NameSize(QFont font, int pixels, const QString& name, const QRect& room) {
+  font.setPixelSize(pixels);
+  const QFontMetrics metrics(font);
+  return {metrics.horizontalAdvance(name.section(QLatin1Char('\n'), 0, 0)),
+          metrics.boundingRect(room, Qt::AlignRight | Qt::AlignVCenter, name).height()};
+}
+
+bool Fits(const QSize& size, const QRect& room) {
+  return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// The largest pixel size, from kSmallestNameSize to `largest`, at which `name` fits in
+// `room` (kSmallestNameSize when none does). Each size measured loads a font engine,
+// the dearest part of the banner: text grows about in proportion to its size, so the
+// search starts at the size the measure at `largest` predicts and moves a step or two.
+int LargestFittingSize(const QFont& font, const QRect& room, const QString& name, int largest) {
+  const QSize at_largest = NameSize(font, largest, name, room);
+  if (Fits(at_largest, room)) return largest;
+  const double scale =
+      std::min(static_cast<double>(room.width()) / std::max(at_largest.width(), 1),
+               static_cast<double>(room.height()) / std::max(at_largest.height(), 1));
+  int size = std::clamp(static_cast<int>(largest * scale), kSmallestNameSize, largest);
+  while (size > kSmallestNameSize && !Fits(NameSize(font, size, name, room), room)) --size;
+  while (size < largest && Fits(NameSize(font, size + 1, name, room), room)) ++size;
+  return size;
 }
 
 }  // namespace
@@ -55,14 +87,7 @@ QPixmap Banniere(int width, int height) {
   const QString name = QStringLiteral("Quavermill\nRipper");
   QFont font = p.font();
   font.setBold(true);
-  for (int size = height / 2; size > 6; --size) {
-    font.setPixelSize(size);
-    if (QFontMetrics(font).boundingRect(room, Qt::AlignRight | Qt::AlignVCenter, name).height() <=
-            room.height() &&
-        QFontMetrics(font).horizontalAdvance(QStringLiteral("Quavermill")) <= room.width()) {
-      break;
-    }
-  }
+  font.setPixelSize(LargestFittingSize(font, room, name, height / 2));
   p.setFont(font);
   p.setPen(Qt::white);
   p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, name);

@@ -30,7 +30,7 @@ for size in 16 32 48 64 128 256; do
   [[ "$width $height" == "$size $size" ]] || fail "icon $size is ${width}x$height"
 done
 private="$root/$private_dir"
-for file in Qm_ripper libDiscGrab.so libqm_platform.so libqm_cover_browser.so; do
+for file in Qm_ripper libDiscGrab.so libqm_platform.so libqm_paranoia.so libqm_cover_browser.so; do
   [[ -f "$private/$file" ]] || fail "$file not installed"
 done
 [[ "$(readlink "$root/bin/Qm_ripper")" == "../$private_dir/Qm_ripper" ]] ||
@@ -69,7 +69,7 @@ for needed in lame qt6-qpa-plugins qt6-image-formats-plugins libqt6webenginecore
 done
 contents="$(dpkg-deb -c "$deb")"
 for path in "./usr/$private_dir/Qm_ripper" "./usr/$private_dir/libDiscGrab.so" \
-            "./usr/$private_dir/libqm_platform.so" \
+            "./usr/$private_dir/libqm_platform.so" "./usr/$private_dir/libqm_paranoia.so" \
             "./usr/$private_dir/libqm_cover_browser.so" "./usr/bin/Qm_ripper -> " \
             ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/$app.svg \

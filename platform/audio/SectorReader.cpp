@@ -1,7 +1,7 @@
 #include "platform/audio/SectorReader.h"
 
 #include "platform/audio/ImageSectorReader.h"
-#include "platform/audio/ParanoiaSectorReader.h"
+#include "platform/audio/ParanoiaModule.h"
 #include "platform/audio/TrackReadLog.h"
 #include "platform/audio/UnreadableSectors.h"
 #include "platform/audio/image/SheetImage.h"
@@ -16,7 +16,7 @@ std::unique_ptr<SectorReader> OpenSectorReader(const DriveInfo& drive) {
   if (drive.IsImage()) {
     return std::make_unique<CdioImageSectorReader>(std::move(cd), UnreadableSectors::ForImage(drive.path));
   }
-  return ParanoiaSectorReader::Open(std::move(cd), TrackReadLog::Instance().retries());
+  return OpenParanoiaReader(std::move(cd), TrackReadLog::Instance().retries());
 }
 
 }  // namespace qm::audio

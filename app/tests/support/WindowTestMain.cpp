@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   DiscGrabDefs::LoadDiscGrabLibrary();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   int result = 0;
   {
     QApplication application(argc, argv);

@@ -263,7 +263,9 @@ void TForm1::Button4Click() {
 
 void TForm1::Btn_creer_nouvel_albumClick() {
   if (const auto url = workflow::Btn_creer_nouvel_albumClick(Context())) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)));
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)))) {
+      dialogs_.ShowMessage(workflow::MessageNavigateurAbsent(*url));
+    }
   }
 }
 

@@ -102,6 +102,7 @@ struct BASS_CD_INFO {
   const char* product;
   const char* rev;
   const char* path;  // device path (/dev/sr0) or image file: where a drive letter stood
+  BOOL image;        // non-zero for a disc image named in QM_CD_IMAGES
 };
 
 struct BASS_CHANNELINFO {

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgl-dev libxcb1-dev
+  qt6-translations-l10n
   libcurl4-openssl-dev libpugixml-dev libzip-dev zlib1g-dev
   libcdio-dev libcdio-paranoia-dev libiso9660-dev libsoxr-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev

@@ -97,15 +97,17 @@ TEST_F(DiagnosticsTest, TheRightPasswordInAnyCaseRunsTheThreeTestsInOrder) {
   }
 }
 
-TEST_F(DiagnosticsTest, AWrongOrCancelledPasswordEndsSilently) {
+TEST_F(DiagnosticsTest, AWrongPasswordIsToldAndACancelledBoxEndsSilently) {
   WriteConfig();
   OpenWindow();
   window_->ViderLog();
   for (const std::u16string answer : {u"violone58", u"violone57 ", u"VİOLONE57", u""}) {
     SCOPED_TRACE(std::string(answer.begin(), answer.end()));
-    const size_t messages = dialogs_.messages.size();
+    dialogs_.messages.clear();
     RunDiagnostics(answer);
-    EXPECT_EQ(dialogs_.messages.size(), messages + 1);  // the introduction only
+    std::vector<std::u16string> told{workflow::kDiagnosticsIntro};
+    if (!answer.empty()) told.push_back(workflow::kWrongPasswordMessage);
+    EXPECT_EQ(dialogs_.messages, told);
     EXPECT_TRUE(Targets().empty());
     EXPECT_EQ(Find<QWidget>("Panel_log")->width(), 0);
     EXPECT_EQ(LogLines(), std::vector<std::u16string>{u""});

@@ -1,4 +1,5 @@
 // The main window from start to its first idle moment, its log and its small buttons.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -11,8 +12,10 @@
 #include "app/tests/support/WindowFixture.h"
 #include "app/update/tests/ZipFixture.h"
 #include "app/window/QtText.h"
+#include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/DriveList.h"
 #include "app/workflow/Startup.h"
+#include "tests/support/ImageDrive.h"
 #include "tests/support/Until.h"
 
 namespace qm::test {
@@ -35,8 +38,9 @@ TEST_F(MainWindowTest, StartsIdleWithTheVersionInTheCaptionAndTheImageAsADrive) 
   auto* drives = Find<QComboBox>("ComboBoxDrives");
   ASSERT_EQ(drives->count(), 1);
   EXPECT_EQ(drives->currentIndex(), 0);
-  EXPECT_EQ(drives->itemText(0),
-            QString::fromStdString((images_.path() / "disc.cue").string() + ": Image disc.cue"));
+  EXPECT_EQ(drives->itemText(0), QStringLiteral("Image disc.cue"));
+  EXPECT_EQ(drives->itemData(0, Qt::ToolTipRole).toString(),
+            QString::fromStdString((images_.path() / "disc.cue").string()));
   EXPECT_TRUE(Enabled("btn_scanner_cd"));
   EXPECT_FALSE(Enabled("btn_rip_cd"));
   EXPECT_FALSE(Enabled("Btn_envoi_piste"));
@@ -99,16 +103,71 @@ TEST_F(MainWindowTest, WithoutADriveTheOperatorIsToldAndTheListStaysEmpty) {
   EXPECT_TRUE(window_->isVisible());
 }
 
-TEST_F(MainWindowTest, ASecondCopyFromTheSameFolderEndsSilently) {
+TEST_F(MainWindowTest, ImagesOfOneNameAreToldApartAndAScannedOneShowsItsTitle) {
+  TempDir other;
+  const std::filesystem::path first = images_.path() / "disc.cue";
+  const std::filesystem::path second = MakeDiscImage(other.path(), "disc", {"--seconds", "2"});
+  cd_images_.reset();
+  cd_images_ = std::make_unique<ScopedCdImages>(std::vector{first, second});
+  const std::string id = BASS_CD_GetID(FirstImageDrive(), BASS_CDID_CDDB);
+  const std::string disc_id = id.substr(0, id.find(' '));
+  PutXmcd("classical", disc_id,
+          XmcdEntry(disc_id, "Vivaldi / Les Quatre Saisons", {"Printemps", "Été"}));
   WriteConfig();
   OpenWindow();
+  auto* drives = Find<QComboBox>("ComboBoxDrives");
+  const auto caption = [](const std::filesystem::path& image) {
+    return QStringLiteral("Image ") +
+           QString::fromStdString((image.parent_path().filename() / "disc.cue").string());
+  };
+  ASSERT_EQ(drives->count(), 2);
+  EXPECT_EQ(drives->itemText(0), caption(first));
+  EXPECT_EQ(drives->itemText(1), caption(second));
+
+  Click("btn_scanner_cd");
+  EXPECT_EQ(window_->State().album_en_cours.nom_album, u"Les Quatre Saisons");
+  EXPECT_EQ(drives->itemText(0), caption(first) + QStringLiteral(" — Les Quatre Saisons"));
+  EXPECT_EQ(drives->itemText(1), caption(second));
+  EXPECT_EQ(window_->State().list_drive_lettre,
+            (std::vector<std::string>{first.string(), second.string()}));
+}
+
+TEST_F(MainWindowTest, ASecondCopyFromTheSameFolderBringsTheFirstToTheFrontAndEnds) {
+  WriteConfig();
+  OpenWindow();
+  window_->showMinimized();
+  QWidget elsewhere;  // the window the operator was working in
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(Until([&] {
+    QApplication::processEvents();
+    return elsewhere.isActiveWindow();
+  }, std::chrono::seconds(30)));
+
   ScriptedDialogs second_dialogs;
   window::TForm1 second(second_dialogs, home_.path(), BinPath("Qm_ripper"));
   second.show();
-  ProcessEvents();
-  EXPECT_FALSE(second.isVisible());
-  EXPECT_TRUE(second_dialogs.messages.empty());
+  ASSERT_TRUE(Until([&] {
+    QApplication::processEvents();
+    return !second.isVisible() && window_->isActiveWindow();
+  }, std::chrono::seconds(30))) << "the first copy's window was not brought to the front";
+  EXPECT_FALSE(window_->isMinimized());
   EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(second_dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, CreatingAnAlbumWithoutABrowserSaysSoWithTheAddress) {
+  WriteConfig();
+  OpenWindow();
+  // No program on PATH opens an address (the offscreen platform has none either).
+  TempDir no_programs;
+  environment_.Set("PATH", no_programs.path().string());
+  environment_.Unset("BROWSER");
+  environment_.Unset("DEFAULT_BROWSER");
+  Click("Btn_creer_nouvel_album");
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::u16string>{workflow::MessageNavigateurAbsent(
+                server_->BaseUrl() + "/quavermill_backoffice/audio_edit_album.php")});
 }
 
 TEST_F(MainWindowTest, ANewerVersionOnTheServerStartsTheUpdaterAndEndsTheProgram) {

@@ -1,6 +1,6 @@
 // The program's real Qt dialogs, shown offscreen and answered through their own
 // widgets: the question's default answer is "No", and the input box takes at most
-// the characters it is given.
+// the characters it is given. Qt's own texts follow the locale, French when none is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +13,8 @@
 #include <functional>
 
 #include "app/window/QtDialogs.h"
+#include "app/window/QtTranslations.h"
+#include "tests/support/TestSupport.h"
 
 namespace qm::window {
 namespace {
@@ -76,6 +78,43 @@ TEST(QtDialogs, TheInputBoxKeepsAtMostItsLengthAndACancelGivesNothing) {
     box->reject();
   });
   EXPECT_EQ(dialogs.InputBox(u"Mot de passe", u"Saisir le mot de passe", 255), u"");
+}
+
+TEST(QtTranslations, TheStandardButtonsSpeakTheLocalesLanguageAndFrenchWithoutOne) {
+  struct Case {
+    const char* lc_all;
+    const char* lang;
+    const char* yes;
+    const char* no;
+    const char* cancel;
+  };
+  const Case cases[] = {
+      {"", "", "&Oui", "&Non", "Annuler"},  // no locale at all
+      {"", "fr_FR.UTF-8", "&Oui", "&Non", "Annuler"},
+      {"", "C.UTF-8", "&Oui", "&Non", "Annuler"},
+      {"POSIX", "de_DE.UTF-8", "&Oui", "&Non", "Annuler"},  // LC_ALL wins
+      {"", "de_DE.UTF-8", "&Ja", "&Nein", "Abbrechen"},
+      {"", "en_GB.UTF-8", "&Yes", "&No", "Cancel"},  // Qt's own language: nothing to load
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("LC_ALL=") + c.lc_all + " LANG=" + c.lang);
+    test::ScopedEnvironment environment;
+    environment.Unset("LC_MESSAGES");
+    for (const auto& [name, value] : {std::pair{"LC_ALL", c.lc_all}, std::pair{"LANG", c.lang}}) {
+      if (*value == '\0') {
+        environment.Unset(name);
+      } else {
+        environment.Set(name, value);
+      }
+    }
+    QTranslator translator;
+    EXPECT_EQ(InstallerTraductionsQt(translator, LocaleDesMessages()), std::string(c.yes) != "&Yes");
+    const QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), c.yes);
+    EXPECT_EQ(box.button(QMessageBox::No)->text().toStdString(), c.no);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), c.cancel);
+  }
 }
 
 }  // namespace

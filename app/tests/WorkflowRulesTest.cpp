@@ -1,9 +1,13 @@
 // The workflow rules that need no window: the track grid, emptying the temporary
-// folder, the file version read back from the executable, the instance lock, where
-// the program keeps its files, the diagnostics password and the cover's rules.
+// folder, the file version read back from the executable, the instance lock and its
+// channel, where the program keeps its files, the diagnostics password and the cover's
+// rules.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -179,6 +183,87 @@ TEST(InstanceRules, OneCopyPerProgramFolder) {
   first.reset();  // the first copy ends: the folder is free again
   InstanceLock third(a.path());
   EXPECT_FALSE(third.instance_deja_lancee());
+}
+
+// Sends one datagram to the instance's channel, as any program of the machine could.
+bool SendDatagram(const std::filesystem::path& socket_path, const std::string& bytes) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  const UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  return sendto(fd.get(), bytes.data(), bytes.size(), MSG_DONTWAIT,
+                reinterpret_cast<const sockaddr*>(&address),
+                sizeof address) == static_cast<ssize_t>(bytes.size());
+}
+
+TEST(InstanceRules, ASecondCopyAsksTheFirstForItsWindowAndNothingElseCounts) {
+  TempDir folder;
+  TempDir runtime;
+  test::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", runtime.path().string());
+  const std::filesystem::path channel = FichierCanalInstance(NomInstance(folder.path()));
+  EXPECT_EQ(channel.parent_path(), runtime.path());
+  {
+    // A copy that died left its socket: the next copy takes the name over.
+    CanalPremierPlan dead(channel);
+    ASSERT_GE(dead.fd(), 0);
+    ASSERT_EQ(rename(channel.c_str(), (channel.string() + ".kept").c_str()), 0);
+  }
+  ASSERT_EQ(rename((channel.string() + ".kept").c_str(), channel.c_str()), 0);
+
+  auto first = std::make_unique<InstanceLock>(folder.path());
+  ASSERT_FALSE(first->instance_deja_lancee());
+  ASSERT_GE(first->CanalFd(), 0);
+  EXPECT_FALSE(first->DemandePremierPlanRecue());  // nothing asked yet
+
+  InstanceLock second(folder.path());
+  ASSERT_TRUE(second.instance_deja_lancee());
+  EXPECT_EQ(second.CanalFd(), -1);
+  EXPECT_TRUE(second.DemanderPremierPlan());
+  EXPECT_TRUE(first->DemandePremierPlanRecue());
+  EXPECT_FALSE(first->DemandePremierPlanRecue());  // each request counts once
+
+  // Other datagrams are read and dropped: a longer one, a shorter one, another word,
+  // an empty one; a request behind them still counts.
+  const std::string request = kDemandePremierPlan;
+  for (const std::string& other : {request + std::string(70000, 'x'), request.substr(1),
+                                   std::string(request.size(), 'x'), std::string()}) {
+    ASSERT_TRUE(SendDatagram(channel, other));
+  }
+  EXPECT_FALSE(first->DemandePremierPlanRecue());
+  for (const std::string& other : {request + "x", request.substr(0, 5)}) {
+    ASSERT_TRUE(SendDatagram(channel, other));
+  }
+  ASSERT_TRUE(SendDatagram(channel, request));
+  EXPECT_TRUE(first->DemandePremierPlanRecue());
+
+  first.reset();  // the first copy ends: its socket goes with it
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(channel)));
+  EXPECT_FALSE(second.DemanderPremierPlan());
+}
+
+TEST(InstanceRules, WithoutAUsableNameForItsSocketACopyRunsWithoutTheChannel) {
+  TempDir folder;
+  TempDir runtime;
+  test::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", runtime.path().string());
+  // A plain file stands where the socket would go: it is left alone.
+  const std::filesystem::path channel = FichierCanalInstance(NomInstance(folder.path()));
+  test::WriteFile(channel, "not a socket");
+  InstanceLock lock(folder.path());
+  EXPECT_FALSE(lock.instance_deja_lancee());
+  EXPECT_EQ(lock.CanalFd(), -1);
+  EXPECT_FALSE(lock.DemandePremierPlanRecue());
+  EXPECT_EQ(test::ReadFile(channel), "not a socket");
+
+  // A runtime folder so deep that no socket name fits in it.
+  const std::filesystem::path deep = runtime.path() / std::string(120, 'd');
+  std::filesystem::create_directories(deep);
+  environment.Set("XDG_RUNTIME_DIR", deep.string());
+  TempDir other_folder;
+  InstanceLock deep_lock(other_folder.path());
+  EXPECT_FALSE(deep_lock.instance_deja_lancee());
+  EXPECT_EQ(deep_lock.CanalFd(), -1);
 }
 
 // Sets (or, with nullptr, unsets) the environment variables of one case and puts the

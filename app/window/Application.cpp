@@ -4,6 +4,7 @@
 
 #include "app/DiscGrabDefs.h"
 #include "app/window/QtDialogs.h"
+#include "app/window/QtTranslations.h"
 #include "app/workflow/ProgramFolder.h"
 #include "app/workflow/Startup.h"
 
@@ -15,6 +16,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& on_sho
   int result = 0;
   {
     QApplication application(argc, argv);
+    QTranslator qt_texts;  // Qt's own texts in the operator's language, while the window lives
+    InstallerTraductionsQt(qt_texts, LocaleDesMessages());
     QtDialogs dialogs;
     const std::filesystem::path executable = workflow::CheminExecutable();
     TForm1 window(dialogs, workflow::DossiersDuProgramme(executable.parent_path()), executable);

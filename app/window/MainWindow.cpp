@@ -147,7 +147,25 @@ void TForm1::FormActivate() {
   if (workflow::FormActivate(Context(), instance_lock_, executable_) ==
       workflow::Activation::kEnd) {
     TerminateApplication();
+    return;
   }
+  EcouterAutresCopies();
+}
+
+void TForm1::EcouterAutresCopies() {
+  const int channel = instance_lock_.CanalFd();
+  if (channel < 0) return;
+  autres_copies_ = std::make_unique<QSocketNotifier>(channel, QSocketNotifier::Read);
+  connect(autres_copies_.get(), &QSocketNotifier::activated, this, [this] {
+    if (instance_lock_.DemandePremierPlanRecue()) AmenerAuPremierPlan();
+  });
+}
+
+void TForm1::AmenerAuPremierPlan() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
 }
 
 bool TForm1::FermetureAcceptee() {
@@ -210,8 +228,12 @@ void TForm1::lister_lecteurs_cd() {
   state_.list_drive_lettre.clear();
   ComboBoxDrives->clear();
   const QIcon icon = IconeLecteur();
-  for (const workflow::Lecteur& drive : workflow::lister_lecteurs_cd()) {
+  lecteurs_ = workflow::lister_lecteurs_cd();
+  for (const workflow::Lecteur& drive : lecteurs_) {
+    // The whole path in the item's tooltip: the caption holds only its end.
     ComboBoxDrives->addItem(icon, ToQString(drive.libelle));
+    ComboBoxDrives->setItemData(ComboBoxDrives->count() - 1,
+                                QString::fromStdString(drive.lettre), Qt::ToolTipRole);
     state_.list_drive_lettre.push_back(drive.lettre);
   }
   if (state_.list_drive_lettre.empty()) {
@@ -243,7 +265,9 @@ void TForm1::Button4Click() {
 
 void TForm1::Btn_creer_nouvel_albumClick() {
   if (const auto url = workflow::Btn_creer_nouvel_albumClick(Context())) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)));
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)))) {
+      dialogs_.ShowMessage(workflow::MessageNavigateurAbsent(*url));
+    }
   }
 }
 
@@ -306,6 +330,13 @@ int TForm1::AlbumCount() const { return ComboBoxEx_liste_album->count(); }
 int TForm1::SelectedDrive() const { return ComboBoxDrives->currentIndex(); }
 
 bool TForm1::EjectAtEnd() const { return CheckBox_open_cd->isChecked(); }
+
+void TForm1::SetTitreDisque(const std::u16string& titre) {
+  const int drive = SelectedDrive();
+  if (drive < 0 || static_cast<size_t>(drive) >= lecteurs_.size()) return;
+  ComboBoxDrives->setItemText(
+      drive, ToQString(workflow::LibelleAvecTitre(lecteurs_[static_cast<size_t>(drive)], titre)));
+}
 
 void TForm1::ResetGrid() {
   JvStringGrid2->clearContents();

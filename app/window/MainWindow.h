@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,6 +30,7 @@
 #include "app/window/AlbumChooserDialog.h"
 #include "app/window/CoverBrowser.h"
 #include "app/window/QtMessagePump.h"
+#include "app/workflow/DriveList.h"
 #include "app/workflow/InstanceLock.h"
 #include "app/workflow/ProgramFolder.h"
 #include "app/workflow/WindowView.h"
@@ -76,6 +78,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   int AlbumCount() const override;
   int SelectedDrive() const override;
   bool EjectAtEnd() const override;
+  void SetTitreDisque(const std::u16string& titre) override;
   void ResetGrid() override;
   void ShowGrid(const workflow::GrilleDePistes& grid) override;
   int GridRowCount() const override;
@@ -113,6 +116,10 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void ConnecterEvenements();
 
   void lister_lecteurs_cd();
+  // A second copy started from the same folder asks this one, through the instance
+  // lock's channel, to bring the window to the front.
+  void EcouterAutresCopies();
+  void AmenerAuPremierPlan();
   // The AccurateRip check of a complete rip, asked on a thread of its own; its answer
   // comes back to the window's thread, where it is dropped unless it belongs to the
   // last scan or rip. A new scan or rip, the stop button or the window's end cancels
@@ -147,6 +154,8 @@ class TForm1 : public QWidget, public workflow::WindowView {
   std::filesystem::path executable_;
   workflow::RipperState state_;
   workflow::InstanceLock instance_lock_;
+  std::unique_ptr<QSocketNotifier> autres_copies_;  // watches instance_lock_'s channel
+  std::vector<workflow::Lecteur> lecteurs_;  // the listed drives, entry i is combo item i
   catalogue::CancelSignal cancel_;
   std::unique_ptr<catalogue::CancelSignal> verification_cancel_;
   std::thread verification_;

@@ -3,6 +3,7 @@
 #include "app/catalogue/CatalogueQueries.h"
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/ScanWorkflow.h"
+#include "common/TextCodec.h"
 
 namespace qm::workflow {
 
@@ -39,6 +40,12 @@ std::optional<std::string> Btn_creer_nouvel_albumClick(const WorkflowContext& ct
   if (Occupe(ctx)) return std::nullopt;
   catalogue::Transport transport = ctx.MakeTransport();
   return catalogue::CatalogueQueries(transport, ctx.state.var_url_serveur).UrlCreerNouvelAlbum();
+}
+
+std::u16string MessageNavigateurAbsent(const std::string& url) {
+  return u"Aucun navigateur web n'a pu être ouvert pour créer l'album dans le backoffice."
+         u"\r\nOuvrez cette adresse dans un navigateur :\r\n" +
+         text::DecodeUtf8(url);
 }
 
 }  // namespace qm::workflow

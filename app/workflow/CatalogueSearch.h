@@ -18,4 +18,8 @@ void ComboBoxEx_liste_albumChange(const WorkflowContext& ctx);
 // nothing while a rip or a send runs.
 std::optional<std::string> Btn_creer_nouvel_albumClick(const WorkflowContext& ctx);
 
+// The message when the desktop has no browser to open the album editor with: what
+// happened, and the address to open by hand.
+std::u16string MessageNavigateurAbsent(const std::string& url);
+
 }  // namespace qm::workflow

@@ -83,7 +83,11 @@ void Button3Click(const WorkflowContext& ctx) {
   ctx.dialogs.ShowMessage(kDiagnosticsIntro);
   const std::u16string answer =
       ctx.dialogs.InputBox(kPasswordTitle, kPasswordPrompt, kPasswordMaxLength);
-  if (!MotDePasseAccepte(answer)) return;
+  if (!MotDePasseAccepte(answer)) {
+    // A cancelled box (or nothing typed) was the operator's choice: no word about it.
+    if (!answer.empty()) ctx.dialogs.ShowMessage(kWrongPasswordMessage);
+    return;
+  }
   ctx.view.SetLogPanelWidth(kDiagnosticsLogWidth);
 
   const cddb::CddbSettings settings = cddb::LireReglagesCddb(ctx.state.ConfigIni());

@@ -15,6 +15,8 @@ inline constexpr char16_t kDiagnosticsIntro[] =
 inline constexpr char16_t kPasswordTitle[] = u"Saisir le mot de passe";
 inline constexpr char16_t kPasswordPrompt[] = u"Mot de passe";
 inline constexpr int kPasswordMaxLength = 255;
+inline constexpr char16_t kWrongPasswordMessage[] =
+    u"Mot de passe incorrect : les tests de dialogue n'ont pas été lancés.";
 inline constexpr int kDiagnosticsLogWidth = 800;
 
 // The sample disc that the freedb and gateway tests ask for (an album of 11 tracks,
@@ -30,7 +32,8 @@ inline constexpr char16_t kGatewayOtherAlbum[] = u"Tide Tables";
 bool MotDePasseAccepte(const std::u16string& answer);
 
 // Asks for the password and, when it is right, opens the log panel wide and runs the
-// freedb, gateway and catalogue tests in that order. The gateway test is skipped, with
+// freedb, gateway and catalogue tests in that order; a wrong one is told in a message,
+// a cancelled box ends without one. The gateway test is skipped, with
 // a log line saying why, when no gateway is configured; a gateway that cannot be
 // reached is asked once, as the lookup asks it, and the answer logged is that.
 void Button3Click(const WorkflowContext& ctx);

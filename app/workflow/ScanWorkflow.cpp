@@ -76,6 +76,7 @@ void LookUpAlbum(const WorkflowContext& ctx, catalogue::Transport& transport,
   if (settings.utiliser_cdtext) fallbacks.push_back(&cdtext);
   cddb::CddbLookup lookup(transport, ctx.chooser, ctx.dialogs, fallbacks);
   lookup.rechercher_album_cddb(identity.cddb, ctx.state.album_en_cours);
+  ctx.view.SetTitreDisque(ctx.state.album_en_cours.nom_album);
   if (service.EditionRetenue()) {
     RecupererJaquetteMusicBrainz(ctx, transport, settings.pochettes, *service.EditionRetenue(),
                                  user_agent);

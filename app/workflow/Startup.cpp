@@ -74,7 +74,11 @@ std::u16string MessageAdresseManquante(const RipperState& state,
 
 Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
                         const std::filesystem::path& executable) {
-  if (lock.instance_deja_lancee()) return Activation::kEnd;
+  if (lock.instance_deja_lancee()) {
+    // The copy already running brings its window to the front; this one ends silently.
+    lock.DemanderPremierPlan();
+    return Activation::kEnd;
+  }
   Activation result = Activation::kContinue;
   if (ctx.state.var_url_serveur.empty()) {
     ctx.dialogs.ShowMessage(

@@ -34,7 +34,8 @@ enum class Activation {
 };
 
 // Runs once, at the window's first activation. `executable` is the running program,
-// whose version goes into the caption.
+// whose version goes into the caption. A second copy asks the running one to bring
+// its window to the front, and ends.
 Activation FormActivate(const WorkflowContext& ctx, InstanceLock& lock,
                         const std::filesystem::path& executable);
 

@@ -38,6 +38,8 @@ class WindowView : public catalogue::Journal,
   // The drive combo box (-1 when empty) and the eject check box.
   virtual int SelectedDrive() const = 0;
   virtual bool EjectAtEnd() const = 0;
+  // The title of the disc in the selected drive, once the scan knows it (empty: none).
+  virtual void SetTitreDisque(const std::u16string& titre) = 0;
 
   // The track grid: reset to its header row, shown from a grid model, read.
   virtual void ResetGrid() = 0;

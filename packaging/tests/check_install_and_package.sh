@@ -67,6 +67,8 @@ for needed in lame qt6-qpa-plugins qt6-image-formats-plugins libqt6webenginecore
               libqt6widgets6 libqt6webenginewidgets6 libcurl4 libcdio19 libsoxr0 libzip4; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-translations-l10n* ]] ||
+  fail "Recommends lacks qt6-translations-l10n"
 contents="$(dpkg-deb -c "$deb")"
 for path in "./usr/$private_dir/Qm_ripper" "./usr/$private_dir/libDiscGrab.so" \
             "./usr/$private_dir/libqm_platform.so" "./usr/$private_dir/libqm_paranoia.so" \

@@ -16,11 +16,11 @@ BOOL BASS_CD_GetInfo(DWORD drive, BASS_CD_INFO* info) {
   if (info == nullptr) return Fail(BASS_ERROR_ILLPARAM, 0);
   const DriveInfo* found = nullptr;
   if (!DriveTable::Instance().Describe(drive, found)) {
-    *info = {"", "", "", ""};
+    *info = {"", "", "", "", 0};
     return Fail(BASS_ERROR_DEVICE, 0);
   }
   *info = {found->vendor.c_str(), found->product.c_str(), found->revision.c_str(),
-           found->path.c_str()};
+           found->path.c_str(), found->IsImage() ? 1 : 0};
   SetLastError(BASS_OK);
   return 1;
 }

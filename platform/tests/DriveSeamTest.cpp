@@ -27,14 +27,16 @@ TEST_F(DriveSeamTest, DrivesAreListedBeforeImagesWithTheirInquiryAndDevicePath) 
   environment_.Set("QM_CD_IMAGES", image.string());  // a list different from before: listed anew
 
   const std::vector<std::vector<std::string>> expected = {
-      {"QMSEAM", "Drive 0", test::SeamDevice(0)},
-      {"QMSEAM", "Drive 1", test::SeamDevice(1)},
-      {"Image", "image.cue", image.string()},
+      {"QMSEAM", "Drive 0", test::SeamDevice(0), "drive"},
+      {"QMSEAM", "Drive 1", test::SeamDevice(1), "drive"},
+      {"Image", "image.cue", image.string(), "image"},
   };
   for (DWORD drive = 0; drive < expected.size(); ++drive) {
     BASS_CD_INFO info{};
     ASSERT_TRUE(BASS_CD_GetInfo(drive, &info)) << drive;
-    EXPECT_EQ((std::vector<std::string>{info.vendor, info.product, info.path}), expected[drive]);
+    EXPECT_EQ((std::vector<std::string>{info.vendor, info.product, info.path,
+                                        info.image ? "image" : "drive"}),
+              expected[drive]);
   }
   BASS_CD_INFO past{};
   EXPECT_FALSE(BASS_CD_GetInfo(3, &past));

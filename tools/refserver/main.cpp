@@ -40,6 +40,7 @@ qm::refserver::RawServer::Limits LimitsOf(const Options& options) {
   limits.head_timeout = std::chrono::milliseconds(options.head_timeout_ms);
   limits.min_body_rate = static_cast<size_t>(options.min_body_rate);
   limits.body_grace = std::chrono::milliseconds(options.body_grace_ms);
+  limits.max_body_rate = static_cast<size_t>(options.max_body_rate);
   return limits;
 }
 

@@ -31,6 +31,7 @@ TEST(SendProgressRules, TheLabelNamesTheTrackOrTheCoverAndTheBytes) {
   EXPECT_EQ(progress.Texte(2, 1258291, 4299161), u"Piste 2/8 : 1,2 Mo sur 4,1 Mo");
   EXPECT_EQ(progress.Texte(9, 40 * 1024, 41 * 1024), u"Jaquette : 40 Ko sur 41 Ko");
   EXPECT_EQ(progress.TexteEtiquettes(8), u"Piste 8/8 : étiquettes");
+  EXPECT_EQ(progress.TexteEnvoi(9), u"Jaquette : envoi");
   const std::vector<std::pair<uint64_t, std::u16string>> sizes = {
       {0, u"0 o"},          {1023, u"1023 o"},   {1024, u"1 Ko"},       {1535, u"1 Ko"},
       {1536, u"2 Ko"},      {1048576, u"1,0 Mo"}, {1101005, u"1,1 Mo"}, {10 * 1048576 - 1, u"10,0 Mo"},

@@ -49,6 +49,8 @@ std::u16string SendProgress::TexteEtiquettes(int row) const {
   return Libelle(row) + u" : étiquettes";
 }
 
+std::u16string SendProgress::TexteEnvoi(int row) const { return Libelle(row) + u" : envoi"; }
+
 std::u16string TailleLisible(uint64_t bytes) {
   constexpr uint64_t kKo = 1024;
   constexpr uint64_t kMo = kKo * kKo;

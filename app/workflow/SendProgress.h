@@ -30,8 +30,10 @@ class SendProgress {
 
   // The bar's label: "Piste 2/3 : 1,2 Mo sur 4,0 Mo", "Jaquette : 40 Ko sur 41 Ko".
   std::u16string Texte(int row, uint64_t sent, uint64_t total) const;
-  // Before the upload: "Piste 2/3 : étiquettes".
+  // While its tags are written: "Piste 2/3 : étiquettes"; then, before any byte is
+  // out (a server that cannot be reached yet): "Piste 2/3 : envoi".
   std::u16string TexteEtiquettes(int row) const;
+  std::u16string TexteEnvoi(int row) const;
 
  private:
   std::u16string Libelle(int row) const;

@@ -108,6 +108,7 @@ class BarreEnvoi {
   }
   void Televersement(int row) {
     row_ = row;
+    view_.SetSendProgressText(progress_.TexteEnvoi(row));
     Montrer(SendProgress::Etiquetee(row));
   }
   void Octets(uint64_t sent, uint64_t total) {
@@ -205,7 +206,6 @@ void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads, Barr
     SendTrack(ctx, uploads, barre, cible, row);
   }
   // The cover's upload fills the last span.
-  barre.Etiquettes(rows);
   barre.Televersement(rows);
 }
 

@@ -6,16 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 #include "app/tests/support/WindowFixture.h"
-#include "app/window/QtText.h"
 #include "app/workflow/SendProgress.h"
-#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
@@ -46,12 +44,14 @@ class SendNoticesTest : public WindowFixture {
         .data_dir = data, .xmcd_dir = xmcd_.path(), .extra_args = {"--port", std::to_string(port)}});
   }
 
-  // Calls `sample` at every turn of the window's event loop (the waits pump it).
-  void SampleDuring(std::function<void()> sample) {
-    auto* timer = new QTimer(window_.get());
+  // Calls `sample` at every turn of the event loop (the waits pump it) while the timer
+  // given back lives: it must go before what `sample` refers to.
+  static std::unique_ptr<QTimer> SampleDuring(std::function<void()> sample) {
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, std::move(sample));
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(sample));
     timer->start();
+    return timer;
   }
 
   // Saves a picture of the window when QM_TEST_SCREENSHOTS names a folder.
@@ -75,7 +75,8 @@ TEST_F(SendNoticesTest, TheSendBarMovesWithTheBytesOfAnUploadTheServerReadsSlowl
   auto* bar = Find<QProgressBar>("ProgressBar3");
   std::vector<int> within_upload;
   QString label_during_upload;
-  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+  const QObject watcher;  // ends the connection before the values it fills go
+  QObject::connect(bar, &QProgressBar::valueChanged, &watcher, [&](int value) {
     if (value <= workflow::SendProgress::Etiquetee(1) ||
         value >= workflow::SendProgress::Terminee(1) - 1) {
       return;
@@ -89,7 +90,8 @@ TEST_F(SendNoticesTest, TheSendBarMovesWithTheBytesOfAnUploadTheServerReadsSlowl
   EXPECT_TRUE(std::is_sorted(within_upload.begin(), within_upload.end()));
   EXPECT_TRUE(label_during_upload.startsWith(QStringLiteral("Piste 1/1 : ")))
       << label_during_upload.toStdString();
-  EXPECT_TRUE(label_during_upload.contains(QStringLiteral(" Ko sur "))) << label_during_upload.toStdString();
+  EXPECT_TRUE(label_during_upload.contains(QStringLiteral(" Ko sur ")))
+      << label_during_upload.toStdString();
   EXPECT_EQ(bar->value(), bar->maximum());
 }
 
@@ -139,7 +141,7 @@ TEST_F(SendNoticesTest, AWaitingUploadShowsWhyItsCountdownAndTheStopAndGoesWhenT
   std::vector<QString> banners;
   bool stop_offered = false;
   bool restarted = false;
-  SampleDuring([&] {
+  const std::unique_ptr<QTimer> sampler = SampleDuring([&] {
     if (!Shown("Panel_attente")) return;
     if (banners.empty() || banners.back() != Banner()) banners.push_back(Banner());
     stop_offered = Shown("btn_stopper_attente");

@@ -42,6 +42,7 @@ void InitCurlOnce() {
 struct Exchange {
   const HttpRequest* request = nullptr;
   HttpReply* reply = nullptr;
+  curl_off_t reported_sent = -1;  // the upload progress last reported
 };
 
 // libcurl's callbacks are called from C: nothing may be thrown through them.
@@ -51,7 +52,6 @@ size_t OnReplyData(char* data, size_t size, size_t count, void* user) {
   if (n > ex->request->max_reply_bytes - ex->reply->body.size()) return CURL_WRITEFUNC_ERROR;
   try {
     ex->reply->body.append(data, n);
-    if (ex->request->on_data) ex->request->on_data(n);
   } catch (...) {
     return CURL_WRITEFUNC_ERROR;
   }
@@ -64,6 +64,19 @@ size_t OnBodyRead(char* out, size_t size, size_t count, void* user) {
     return ex->request->body->Read(out, size * count);
   } catch (...) {
     return CURL_READFUNC_ABORT;
+  }
+}
+
+// libcurl's transfer progress; only the upload's growth is passed on. Non-zero aborts.
+int OnTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+  auto* ex = static_cast<Exchange*>(user);
+  if (ultotal <= 0 || ulnow <= ex->reported_sent) return 0;
+  ex->reported_sent = ulnow;
+  try {
+    ex->request->on_upload_progress(static_cast<uint64_t>(ulnow), static_cast<uint64_t>(ultotal));
+    return 0;
+  } catch (...) {
+    return 1;
   }
 }
 
@@ -156,6 +169,11 @@ void Configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
     curl_easy_setopt(h, CURLOPT_READDATA, &ex);
     curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, OnBodySeek);
     curl_easy_setopt(h, CURLOPT_SEEKDATA, &ex);
+    if (request.on_upload_progress) {
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
   }
   ConfigureProxy(h, request.proxy);
 }
@@ -195,14 +213,42 @@ bool IsAnswer(const HttpRequest& request, long status, const std::string& body) 
          (request.error_is_answer != nullptr && request.error_is_answer(status, body));
 }
 
+bool NeverConnected(CURL* easy) {
+  curl_off_t connected_after = 0;
+  return curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected_after) == CURLE_OK &&
+         connected_after == 0;
+}
+
+HttpFailure FailureOf(CURL* easy, CURLcode result) {
+  switch (result) {
+    case CURLE_OK:
+      return HttpFailure::kErrorStatus;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailure::kHostNotFound;
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::kRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return NeverConnected(easy) ? HttpFailure::kConnectTimeout : HttpFailure::kNoReply;
+    case CURLE_WRITE_ERROR:
+      return HttpFailure::kReplyTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_READ_ERROR:
+      return HttpFailure::kAborted;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::kNoReply;
+    default:
+      return HttpFailure::kOther;
+  }
+}
+
 // The name did not resolve, the host refused, or the connect time limit ran out before
 // the connection was made (a host that drops connection attempts without a word).
-bool IsUnreachable(CURL* easy, CURLcode result) {
-  if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT) return true;
-  curl_off_t connected_after = 0;
-  return result == CURLE_OPERATION_TIMEDOUT &&
-         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected_after) == CURLE_OK &&
-         connected_after == 0;
+bool IsUnreachable(HttpFailure failure) {
+  return failure == HttpFailure::kHostNotFound || failure == HttpFailure::kRefused ||
+         failure == HttpFailure::kConnectTimeout;
 }
 
 }  // namespace
@@ -226,7 +272,8 @@ HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel)
   if (result == CURLE_OK && IsAnswer(request, reply.status, reply.body)) {
     reply.outcome = HttpOutcome::kAnswered;
   } else {
-    reply.unreachable = IsUnreachable(easy.get(), result);
+    reply.failure = FailureOf(easy.get(), result);
+    reply.unreachable = IsUnreachable(reply.failure);
     reply.body.clear();
   }
   return reply;

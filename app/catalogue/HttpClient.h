@@ -68,8 +68,9 @@ struct HttpRequest {
   // An exchange in which nothing moves for this long (a server that accepts the
   // connection and never answers) fails the request.
   std::chrono::seconds delai_reponse{kDelaiReponseParDefaut};
-  // Called with the length of every block of the reply body as it arrives.
-  std::function<void(size_t)> on_data;
+  // Called while the request body goes out, with the bytes handed to the network so far
+  // and the body's length, each time the first number grows.
+  std::function<void(uint64_t sent, uint64_t total)> on_upload_progress;
 };
 
 enum class HttpOutcome {
@@ -78,8 +79,22 @@ enum class HttpOutcome {
   kCancelled,  // the cancel signal was set while the request waited
 };
 
+// Why an exchange failed, in the terms the operator can act on.
+enum class HttpFailure {
+  kNone,            // answered
+  kHostNotFound,    // the host name did not resolve
+  kRefused,         // nothing listens there: the connection was refused
+  kConnectTimeout,  // the host did not accept the connection in time
+  kNoReply,         // the connection broke or stood still before the reply was whole
+  kErrorStatus,     // a reply with an error status (in `status`)
+  kReplyTooLarge,   // a reply longer than the request allows
+  kAborted,         // the program's own side ended it: a body it could not read, ...
+  kOther,           // anything else libcurl reports (a TLS failure, a bad address, ...)
+};
+
 struct HttpReply {
   HttpOutcome outcome = HttpOutcome::kFailed;
+  HttpFailure failure = HttpFailure::kNone;
   // A failure before any exchange: the host name did not resolve, or the host
   // refused the connection or did not accept it within the connect time limit.
   bool unreachable = false;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/catalogue/ResponseTimeLimit.h"
+#include "app/catalogue/RetryNotice.h"
 #include "app/catalogue/WireText.h"
 #include "common/IntegerText.h"
 #include "platform/MessagePump.h"
@@ -47,13 +48,43 @@ class CaptionKeeper {
 
 }  // namespace
 
+// Shows the waits of one request in the banner, if there is one, and takes the banner
+// away however the request ends.
+class Transport::BannerKeeper {
+ public:
+  BannerKeeper(RetryBanner* banner, bool stoppable) : banner_(banner) {
+    wait_.arretable = stoppable;
+  }
+  ~BannerKeeper() {
+    if (shown_) banner_->HideRetryWait();
+  }
+  BannerKeeper(const BannerKeeper&) = delete;
+  BannerKeeper& operator=(const BannerKeeper&) = delete;
+
+  void Show(const std::u16string& raison, int secondes_restantes) {
+    if (banner_ == nullptr) return;
+    if (shown_ && wait_.raison == raison && wait_.secondes_restantes == secondes_restantes) return;
+    wait_.raison = raison;
+    wait_.secondes_restantes = secondes_restantes;
+    banner_->ShowRetryWait(wait_);
+    shown_ = true;
+  }
+
+ private:
+  RetryBanner* banner_;
+  RetryWait wait_;
+  bool shown_ = false;
+};
+
 Transport::Transport(std::filesystem::path program_folder, Journal& journal, WindowCaption& caption,
-                     const CancelSignal& cancel, std::filesystem::path config_ini)
+                     const CancelSignal& cancel, std::filesystem::path config_ini,
+                     RetryBanner* banner)
     : program_folder_(std::move(program_folder)),
       config_ini_(config_ini.empty() ? program_folder_ / "config.ini" : std::move(config_ini)),
       journal_(journal),
       caption_(caption),
-      cancel_(cancel) {}
+      cancel_(cancel),
+      banner_(banner) {}
 
 std::u16string Transport::requete_serveur(const std::string& url) {
   HttpRequest request;
@@ -95,6 +126,7 @@ std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, Htt
                                                      OnUnreachable on_unreachable,
                                                      RequestSpacing* spacing) {
   const CaptionKeeper caption_keeper(caption_);
+  BannerKeeper banner(banner_, /*stoppable=*/false);
   request.proxy = ProxyForUrl(ConfigIni(), url);
   request.connect_timeout = LireDelaiConnexion(ConfigIni());
   request.delai_reponse = DelaiReponse(ConfigIni());
@@ -109,27 +141,30 @@ std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, Htt
     }
     if (reply.unreachable && on_unreachable == OnUnreachable::kGiveUp) return std::nullopt;
     ReportFailure(url, first_failure);
-    PauseBeforeRetry();
+    PauseBeforeRetry(banner, RaisonEchec(reply, url));
   }
 }
 
 HttpReply Transport::requete_envoi(const std::string& url, HttpRequest request,
                                    const std::function<bool()>& stop) {
   const CaptionKeeper caption_keeper(caption_);
+  BannerKeeper banner(banner_, /*stoppable=*/static_cast<bool>(stop));
   request.proxy = ProxyForUrl(ConfigIni(), url);
   request.connect_timeout = LireDelaiConnexion(ConfigIni());
   request.delai_reponse = DelaiReponse(ConfigIni());
   for (bool first_failure = true;; first_failure = false) {
     if (request.body != nullptr) request.body->Rewind();
     HttpReply reply = PerformRequest(request, cancel_);
-    const bool server_away = reply.status == 0 || reply.status >= 500;
+    // A body that could not be read (or whose progress report failed) would fail again.
+    const bool server_away = (reply.status == 0 || reply.status >= 500) &&
+                             reply.failure != HttpFailure::kAborted;
     if (reply.outcome == HttpOutcome::kCancelled || !server_away) {
       if (reply.outcome == HttpOutcome::kAnswered) RemoveMarker();
       return reply;
     }
     ReportFailure(url, first_failure);
     try {
-      if (!PauseBeforeRetry(stop)) return reply;
+      if (!PauseBeforeRetry(banner, RaisonEchec(reply, url), stop)) return reply;
     } catch (const RequestCancelled&) {
       reply.outcome = HttpOutcome::kCancelled;
       return reply;
@@ -157,16 +192,22 @@ void Transport::ReportFailure(const std::string& url, bool first_failure) {
   journal_.ajouter_log(kWaitingMessage);
 }
 
-bool Transport::PauseBeforeRetry(const std::function<bool()>& stop) const {
+bool Transport::PauseBeforeRetry(BannerKeeper& banner, const std::u16string& raison,
+                                 const std::function<bool()>& stop) const {
   const auto stopped = [&] {
     if (cancel_.IsCancelled()) throw RequestCancelled();
     return stop && stop();
   };
-  for (int left = RetryPauseMs(); left > 0; left -= kPauseSliceMs) {
+  using Clock = PauseCountdown::Clock;
+  const PauseCountdown countdown(std::chrono::milliseconds(RetryPauseMs()), Clock::now());
+  for (Clock::time_point now = Clock::now(); !countdown.Over(now); now = Clock::now()) {
+    banner.Show(raison, countdown.SecondsLeft(now));
     if (stopped()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kPauseSliceMs)));
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(countdown.Left(now), std::chrono::milliseconds(kPauseSliceMs)));
     platform::PumpMessages();
   }
+  banner.Show(raison, 0);
   return !stopped();
 }
 

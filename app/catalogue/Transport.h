@@ -51,9 +51,11 @@ struct ServiceReply {
 class Transport {
  public:
   // The marker file goes into `program_folder`; the settings are read from
-  // `config_ini`, by default the program folder's config.ini.
+  // `config_ini`, by default the program folder's config.ini. `banner`, when given,
+  // shows each wait before a new attempt.
   Transport(std::filesystem::path program_folder, Journal& journal, WindowCaption& caption,
-            const CancelSignal& cancel, std::filesystem::path config_ini = {});
+            const CancelSignal& cancel, std::filesystem::path config_ini = {},
+            RetryBanner* banner = nullptr);
 
   // A catalogue GET: `url` (already holding a query) with "&rand=" and a random
   // number appended; the reply read as Windows-1252.
@@ -75,7 +77,8 @@ class Transport {
   // the request's spacing.
   std::optional<ServiceReply> requete_service(const ServiceRequest& request);
 
-  // A POST retried as above while it gets no reply or a 5xx one; any other reply is
+  // A POST retried as above while it gets no reply or a 5xx one (unless this side ended
+  // the exchange: a body it could not read); any other reply is
   // returned (a refusal, 4xx, comes back as kFailed with its status). When `stop`
   // holds during a pause, the last failed attempt's reply is returned. The cancel
   // signal ends it with kCancelled, during an attempt or a pause, without exception.
@@ -93,16 +96,21 @@ class Transport {
   std::optional<HttpReply> GetUntilAnswered(const std::string& url, HttpRequest request,
                                             OnUnreachable on_unreachable,
                                             RequestSpacing* spacing = nullptr);
+  class BannerKeeper;
+
   void ReportFailure(const std::string& url, bool first_failure);
   void RemoveMarker();
-  // False when `stop` ended the pause; throws RequestCancelled on the cancel signal.
-  bool PauseBeforeRetry(const std::function<bool()>& stop = {}) const;
+  // The pause, its countdown in the banner with `raison`. False when `stop` ended it;
+  // throws RequestCancelled on the cancel signal.
+  bool PauseBeforeRetry(BannerKeeper& banner, const std::u16string& raison,
+                        const std::function<bool()>& stop = {}) const;
 
   std::filesystem::path program_folder_;
   std::filesystem::path config_ini_;
   Journal& journal_;
   WindowCaption& caption_;
   const CancelSignal& cancel_;
+  RetryBanner* banner_;
 };
 
 }  // namespace qm::catalogue

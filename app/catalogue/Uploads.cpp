@@ -24,16 +24,12 @@ std::u16string FileNameOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-Uploads::Uploads(Transport& transport, std::string var_url_serveur, StatusBar& status_bar,
+Uploads::Uploads(Transport& transport, std::string var_url_serveur, UploadProgress progress,
                  std::function<bool()> stop)
     : transport_(transport),
       var_url_serveur_(std::move(var_url_serveur)),
-      status_bar_(status_bar),
+      progress_(std::move(progress)),
       stop_(std::move(stop)) {}
-
-void Uploads::HttpCli1DocData(size_t block_length) {
-  status_bar_.SetStatusText(text::DecodeUsAscii(std::to_string(block_length)));
-}
 
 std::optional<std::u16string> Uploads::envoyer_formulaire(
     const std::string& url, std::unique_ptr<formulaire_multipart> form) {
@@ -41,7 +37,7 @@ std::optional<std::u16string> Uploads::envoyer_formulaire(
   request.url = url;
   request.body = form.get();
   request.content_type = form->ContentType();
-  request.on_data = [this](size_t n) { HttpCli1DocData(n); };
+  request.on_upload_progress = progress_;
   const HttpReply reply = transport_.requete_envoi(url, request, stop_);
   if (reply.outcome == HttpOutcome::kAnswered) return flux_vers_chaine(reply.body);
   if (reply.outcome == HttpOutcome::kFailed && reply.status >= 400 && reply.status < 500) {

@@ -25,10 +25,14 @@ enum class Livraison {
   kSansReponse, // no reply: the server stayed away until the stop or the cancel signal
 };
 
+// Told, while a file goes out, the bytes of the request sent so far and its length.
+using UploadProgress = std::function<void(uint64_t sent, uint64_t total)>;
+
 class Uploads {
  public:
-  // `stop` (optional) is asked during each retry pause: true ends the upload unsent.
-  Uploads(Transport& transport, std::string var_url_serveur, StatusBar& status_bar,
+  // `progress` (optional) follows each upload's bytes; `stop` (optional) is asked during
+  // each retry pause: true ends the upload unsent.
+  Uploads(Transport& transport, std::string var_url_serveur, UploadProgress progress = {},
           std::function<bool()> stop = {});
 
   // Posts the form to `url`; the reply read as Windows-1252 (empty for a 4xx status),
@@ -46,12 +50,9 @@ class Uploads {
   void envoyer_jaquette(const std::u16string& id_album, const std::filesystem::path& chemin);
 
  private:
-  // The received-data event: the length of the block just received in the status bar.
-  void HttpCli1DocData(size_t block_length);
-
   Transport& transport_;
   std::string var_url_serveur_;
-  StatusBar& status_bar_;
+  UploadProgress progress_;
   std::function<bool()> stop_;
 };
 

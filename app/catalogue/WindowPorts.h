@@ -58,4 +58,20 @@ class AlbumChoiceControls {
   virtual void SetCoverSearchText(const std::u16string& text) = 0;
 };
 
+// A request waiting to try again, as the window's banner shows it.
+struct RetryWait {
+  std::u16string raison;       // why the last attempt failed, in words
+  int secondes_restantes = 0;  // before the next attempt; 0: the attempt is under way
+  bool arretable = false;      // the operator's stop ends the wait
+};
+
+// The banner above the window's panels that a request shows while it cannot reach its
+// server: shown (or updated) while it waits, hidden once it ends, however it ends.
+class RetryBanner {
+ public:
+  virtual ~RetryBanner() = default;
+  virtual void ShowRetryWait(const RetryWait& wait) = 0;
+  virtual void HideRetryWait() = 0;
+};
+
 }  // namespace qm::catalogue

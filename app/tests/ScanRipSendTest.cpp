@@ -152,7 +152,7 @@ TEST_F(ScanRipSendTest, TheWholeRoadFromTheDiscToTheCatalogue) {
   DropFiles({dropped});
   ASSERT_TRUE(std::filesystem::exists(Temp() / "jaquette.jpg"));
   bool seen_sending = false;
-  WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] {
+  WhenUploadStarts(1, [&] {
     seen_sending = window_->State().bool_envoi_en_cours && Shown("Panel_envoi_en_cours") &&
                    Enabled("btn_stopper_envoi") && !Enabled("Btn_envoi_piste");
   });
@@ -340,7 +340,7 @@ TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvaila
   Start();
   ScanAndRip();
   WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0jpeg");
-  WhenProgress("ProgressBar3", [](int v) { return v == 2; }, [&] { Click("btn_stopper_envoi"); });
+  WhenUploadStarts(2, [&] { Click("btn_stopper_envoi"); });
   Click("Btn_envoi_piste");
   EXPECT_TRUE(Logged(u"Demande d'arrêt de l'envoi des pistes pris en compte."));
   EXPECT_TRUE(Logged(u"Arrêt de l'envoi des pistes."));
@@ -441,7 +441,7 @@ TEST_F(ScanRipSendTest, OneSendKeepsToTheAlbumSelectedWhenItStarted) {
   ScanAndRip();
   auto* albums = Find<QComboBox>("ComboBoxEx_liste_album");
   ASSERT_EQ(albums->count(), 2);
-  WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] { albums->setCurrentIndex(1); });
+  WhenUploadStarts(1, [&] { albums->setCurrentIndex(1); });
   Click("Btn_envoi_piste");
   const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
   ASSERT_EQ(stored.size(), 2u);
@@ -486,7 +486,7 @@ TEST_F(ScanRipSendTest, ClosingTheWindowDuringASendStopsAfterTheTrackAndCloses) 
   ScanAndRip();
   dialogs_.confirm_answer = true;  // the operator confirms the close
   // Closed once track 1 is tagged, before its upload: the upload is cut off at once.
-  WhenProgress("ProgressBar3", [](int v) { return v == 1; }, [&] { window_->close(); });
+  WhenUploadStarts(1, [&] { window_->close(); });
   Click("Btn_envoi_piste");
   ProcessEvents();
   EXPECT_FALSE(window_->isVisible());

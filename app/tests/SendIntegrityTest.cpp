@@ -75,7 +75,7 @@ TEST_F(SendIntegrityTest, AServerThatStopsDuringTheSendIsWaitedForAndEveryTrackA
   ScanAndRip();
   // Track 2 is tagged, its upload about to start: the server goes away, and comes back
   // while the upload waits in its retry pause.
-  WhenProgress("ProgressBar3", [](int v) { return v == 2; }, [&] { server_->Stop(); });
+  WhenUploadStarts(2, [&] { server_->Stop(); });
   WhenDuring([&] { return window_->Caption() == catalogue::kWaitingMessage; },
              [&] { RestartServer(); });
   Click("Btn_envoi_piste");
@@ -92,7 +92,7 @@ TEST_F(SendIntegrityTest, TheStopEndsAnUploadsPauseAndTheNextClickSendsOnlyTheRe
   Open();
   ScanAndRip();
   // Every request fails from track 2's upload on; the operator stops during its pause.
-  WhenProgress("ProgressBar3", [](int v) { return v == 2; }, [&] { server_->SetFaults(1000, 0); });
+  WhenUploadStarts(2, [&] { server_->SetFaults(1000, 0); });
   WhenDuring([&] { return window_->Caption() == catalogue::kWaitingMessage; }, [&] {
     server_->SetFaults(0, 0);
     Click("btn_stopper_envoi");

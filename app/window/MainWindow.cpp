@@ -98,6 +98,7 @@ void TForm1::ConnecterEvenements() {
   };
   on(btn_stop, stop);
   on(btn_stopper_envoi, stop);
+  on(btn_stopper_attente, stop);
   on(JvSpeedButton1, [this] { workflow::JvSpeedButton1Click(Context()); });
   on(Btn_creer_nouvel_album, [this] { Btn_creer_nouvel_albumClick(); });
   on(btn_vider_piste, [this] { btn_vider_pisteClick(); });
@@ -407,6 +408,7 @@ void TForm1::AppliquerBoutonsEtapes() {
 
 void TForm1::MontrerActivite(workflow::Activite activite) {
   AppliquerBoutonsEtapes();
+  if (activite != workflow::Activite::kAucune) Panel_issue_envoi->hide();  // an old outcome
   const bool waits = activite == workflow::Activite::kScan ||
                      activite == workflow::Activite::kRecherche ||
                      activite == workflow::Activite::kDiagnostic;

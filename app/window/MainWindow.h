@@ -29,6 +29,7 @@
 #include "app/catalogue/HttpClient.h"
 #include "app/window/AlbumChooserDialog.h"
 #include "app/window/CoverBrowser.h"
+#include "app/window/NoticeStrip.h"
 #include "app/window/QtMessagePump.h"
 #include "app/workflow/DriveList.h"
 #include "app/workflow/InstanceLock.h"
@@ -97,6 +98,11 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void AnnulerVerification() override { ArreterVerification(); }
   void SetRipProgress(uint32_t track_percent, uint32_t disc_percent) override;
   void SetSendProgress(int position, int maximum) override;
+  // The notices above the panels (MainWindowNotices.cpp).
+  void SetSendProgressText(const std::u16string& text) override;
+  void MontrerIssueEnvoi(const std::u16string& texte, bool complet) override;
+  void ShowRetryWait(const catalogue::RetryWait& wait) override;
+  void HideRetryWait() override;
   void TerminateApplication() override;
 
  protected:
@@ -114,6 +120,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QWidget* CreerPagePistes();
   QWidget* CreerPageJaquette();
   void ConnecterEvenements();
+  QWidget* CreerBandeauxAvis();
 
   void lister_lecteurs_cd();
   // A second copy started from the same folder asks this one, through the instance
@@ -184,6 +191,10 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QWidget* Panel_envoi_en_cours = nullptr;
   QProgressBar* ProgressBar3 = nullptr;
   QPushButton* btn_stopper_envoi = nullptr;
+  // The notices above the panels: a request waiting for its server, a send's outcome.
+  NoticeStrip* Panel_attente = nullptr;
+  QPushButton* btn_stopper_attente = nullptr;
+  NoticeStrip* Panel_issue_envoi = nullptr;
   // Left column.
   QWidget* Panel2 = nullptr;
   QLineEdit* Edit_nom_album_recherche = nullptr;

@@ -66,6 +66,7 @@ void TForm1::CreerComposants() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
   root->addWidget(CreerBandeau());
+  root->addWidget(CreerBandeauxAvis());
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);

@@ -6,6 +6,8 @@
 #include "app/catalogue/CatalogueQueries.h"
 #include "app/catalogue/Uploads.h"
 #include "app/workflow/ActivityGuard.h"
+#include "app/workflow/SendOutcome.h"
+#include "app/workflow/SendProgress.h"
 #include "common/TextCodec.h"
 #include "common/TextRules.h"
 
@@ -91,6 +93,39 @@ void SetId3v2Frames(const WorkflowContext& ctx, const std::u16string& titre, int
   }
 }
 
+// The send bar, moved track by track and, during each upload, with its bytes.
+class BarreEnvoi {
+ public:
+  BarreEnvoi(WindowView& view, size_t pistes) : view_(view), progress_(pistes) {}
+
+  void Commencer() {
+    view_.SetSendProgressText(u"");
+    Montrer(0);
+  }
+  void Etiquettes(int row) {
+    row_ = row;
+    view_.SetSendProgressText(progress_.TexteEtiquettes(row));
+  }
+  void Televersement(int row) {
+    row_ = row;
+    view_.SetSendProgressText(progress_.TexteEnvoi(row));
+    Montrer(SendProgress::Etiquetee(row));
+  }
+  void Octets(uint64_t sent, uint64_t total) {
+    view_.SetSendProgressText(progress_.Texte(row_, sent, total));
+    Montrer(SendProgress::Pendant(row_, sent, total));
+  }
+  void Terminee(int row) { Montrer(SendProgress::Terminee(row)); }
+  void Finir() { Montrer(progress_.Maximum()); }
+
+ private:
+  void Montrer(int position) { view_.SetSendProgress(position, progress_.Maximum()); }
+
+  WindowView& view_;
+  SendProgress progress_;
+  int row_ = 1;
+};
+
 // Track n's state in the grid's send column.
 void MontrerEtat(const WorkflowContext& ctx, int n) {
   const PisteDuRip& piste = ctx.state.envoi.Piste(n);
@@ -109,8 +144,8 @@ std::u16string RaisonDe(catalogue::Livraison livraison) {
 }
 
 // One track of the rip: tags, the file check, the upload; its fate in the record.
-void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const CibleEnvoi& cible,
-               int row) {
+void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, BarreEnvoi& barre,
+               const CibleEnvoi& cible, int row) {
   const std::u16string titre = ctx.view.GridTitle(row);
   const auto& files = ctx.state.album_en_cours.liste_fichier_pistes;
   const std::u16string chemin_text =
@@ -118,14 +153,14 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const Ci
   const std::filesystem::path chemin(text::EncodeUtf8(chemin_text));
   // Wraps as the 32-bit number always did, without overflowing on a huge count.
   const auto numero = static_cast<int32_t>(int64_t{cible.base} + row);
-  const int rows = static_cast<int>(ctx.state.envoi.Pistes()) + 1;
+  barre.Etiquettes(row);
   ctx.view.ajouter_log(u"Btn_envoi_pisteClick 1 " + chemin_text);
   // The file is checked before it is tagged: saving a tag creates a missing file, which
   // would then be sent holding nothing but the tag, and a track left as ".tmp" by an
   // interrupted rewrite must be back under its name to receive its tags.
   if (!verifier_fichier_piste(ctx, chemin)) {
     Noter(ctx, row, EtatPiste::kEchec, u"fichier introuvable");
-    ctx.view.SetSendProgress(row, rows);
+    barre.Terminee(row);
     return;
   }
   try {
@@ -134,7 +169,7 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const Ci
     ctx.view.ajouter_log(u"ajout impossible de tag MP3 " + chemin_text);
   }
   ctx.view.ajouter_log(u"Btn_envoi_pisteClick 2 " + chemin_text);
-  ctx.view.SetSendProgress(row, rows);
+  barre.Televersement(row);
   try {
     const catalogue::Livraison livraison =
         uploads.envoyer_piste(cible.album.id_album, numero, titre, chemin);
@@ -150,24 +185,28 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, const Ci
     ctx.view.ajouter_log(titre + u" - erreur d'envoi " + text::DecodeUtf8(error.what()));
     Noter(ctx, row, EtatPiste::kEchec, u"fichier illisible");
   }
+  barre.Terminee(row);
 }
 
 // Every track not yet stored, in disc order, until the operator's stop.
-void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads,
+void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads, BarreEnvoi& barre,
                    const CibleEnvoi& cible) {
   const EnvoiDuRip& envoi = ctx.state.envoi;
   const int rows = static_cast<int>(envoi.Pistes()) + 1;
-  ctx.view.SetSendProgress(0, rows);
+  barre.Commencer();
   for (int row = 1; row < rows && !ctx.state.bool_stopper_envoi_piste; ++row) {
     const EtatPiste etat = envoi.Piste(row).etat;
-    if (etat == EtatPiste::kEnvoyee) continue;
     if (etat == EtatPiste::kIllisible) {
       ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" illisible sur le CD : non envoyée");
+    }
+    if (etat == EtatPiste::kEnvoyee || etat == EtatPiste::kIllisible) {
+      barre.Terminee(row);
       continue;
     }
-    SendTrack(ctx, uploads, cible, row);
+    SendTrack(ctx, uploads, barre, cible, row);
   }
-  ctx.view.SetSendProgress(rows, rows);
+  // The cover's upload fills the last span.
+  barre.Televersement(rows);
 }
 
 // The album, the numbering and the operator's consent for the first send of a rip;
@@ -199,10 +238,18 @@ std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
   return CibleEnvoi{album, album.nb_piste};
 }
 
-// The closing line in the log and the status bar.
-void Annoncer(const WorkflowContext& ctx, const std::u16string& text) {
+// The closing line in the log and the status bar, and the whole outcome in the window.
+void Annoncer(const WorkflowContext& ctx, const std::u16string& text, const CibleEnvoi& cible,
+              Disponibilite disponibilite) {
   ctx.view.ajouter_log(text);
   ctx.view.SetStatusText(text);
+  IssueEnvoi issue{ctx.state.envoi.Pistes(), cible.album.nom_album, {}, disponibilite};
+  for (const int n : ctx.state.envoi.NonEnvoyees()) {
+    const PisteDuRip& piste = ctx.state.envoi.Piste(n);
+    issue.manquantes.push_back(
+        {n, ctx.view.GridTitle(n), TexteEtat(piste), piste.etat != EtatPiste::kIllisible});
+  }
+  ctx.view.MontrerIssueEnvoi(TexteIssueEnvoi(issue), issue.manquantes.empty());
 }
 
 // After the tracks and the cover: the album made available, as the operator decides
@@ -217,7 +264,7 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
     // The operator's own stop: the album is made available as it stands, and told.
     ctx.view.ajouter_log(u"Arrêt de l'envoi des pistes.");
     queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible.");
+    Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
     if (!non_envoyees.empty()) {
       ctx.dialogs.ShowMessage(bilan + u"\r\nL'album a été rendu disponible sans elles ; cliquez à "
                               u"nouveau sur \"3> Envoi le CD\" pour les envoyer.");
@@ -227,15 +274,17 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
   if (non_envoyees.empty()) {
     ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
     queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible.");
+    Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
     return;
   }
   if (ctx.dialogs.Confirm(QuestionDisponibilite(non_envoyees, pistes))) {
     queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible sans elles.");
+    Annoncer(ctx, bilan + u" Album rendu disponible sans elles.", cible,
+             Disponibilite::kRendueSansElles);
   } else {
     Annoncer(ctx, bilan + u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" "
-                          u"pour envoyer les pistes manquantes.");
+                          u"pour envoyer les pistes manquantes.",
+             cible, Disponibilite::kNonRendue);
   }
 }
 
@@ -301,11 +350,15 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
   }
   SendingState sending(ctx);
   catalogue::Transport transport = ctx.MakeTransport();
-  catalogue::Uploads uploads(transport, ctx.state.var_url_serveur, ctx.view,
-                             [&state = ctx.state] { return state.bool_stopper_envoi_piste; });
-  EnvoyerPistes(ctx, uploads, cible);
+  BarreEnvoi barre(ctx.view, envoi.Pistes());
+  catalogue::Uploads uploads(
+      transport, ctx.state.var_url_serveur,
+      [&barre](uint64_t sent, uint64_t total) { barre.Octets(sent, total); },
+      [&state = ctx.state] { return state.bool_stopper_envoi_piste; });
+  EnvoyerPistes(ctx, uploads, barre, cible);
   uploads.envoyer_jaquette(cible.album.id_album, CheminJaquette(ctx.state));
   Conclure(ctx, transport, cible);
+  barre.Finir();
   ctx.view.SetSendButtonEnabled(envoi.Incomplet());
 }
 

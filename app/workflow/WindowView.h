@@ -17,7 +17,8 @@ class WindowView : public catalogue::Journal,
                    public catalogue::WindowCaption,
                    public catalogue::StatusBar,
                    public catalogue::SearchControls,
-                   public catalogue::AlbumChoiceControls {
+                   public catalogue::AlbumChoiceControls,
+                   public catalogue::RetryBanner {
  public:
   // The log `Memo_log`, and the width of its panel `Panel_log` (0: closed).
   virtual void ViderLog() = 0;
@@ -73,6 +74,11 @@ class WindowView : public catalogue::Journal,
   // Progress: the rip's two bars (0 to 100), the send's bar.
   virtual void SetRipProgress(uint32_t track_percent, uint32_t disc_percent) = 0;
   virtual void SetSendProgress(int position, int maximum) = 0;
+  // The send bar's label (empty: its percentage).
+  virtual void SetSendProgressText(const std::u16string& text) = 0;
+  // What the last send achieved and what comes next, shown until another activity
+  // starts; `complet`: every track is stored and the album available.
+  virtual void MontrerIssueEnvoi(const std::u16string& texte, bool complet) = 0;
 
   // Asks the application to end once the running handler has returned.
   virtual void TerminateApplication() = 0;

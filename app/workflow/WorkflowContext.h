@@ -19,9 +19,11 @@ struct WorkflowContext {
   cddb::AlbumChooser& chooser;
   catalogue::CancelSignal& cancel;
 
-  // A transport for the requests of one handler, logging to the window.
+  // A transport for the requests of one handler, logging to the window and showing its
+  // waits in the window's banner.
   catalogue::Transport MakeTransport() const {
-    return catalogue::Transport(state.dossier_programme, view, view, cancel, state.ConfigIni());
+    return catalogue::Transport(state.dossier_programme, view, view, cancel, state.ConfigIni(),
+                                &view);
   }
 };
 

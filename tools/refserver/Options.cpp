@@ -11,7 +11,7 @@ const char* const kUsage =
     "                    [--seed FILE] [--fail N] [--drop N] [--max-body N]\n"
     "                    [--cddb-user ADDR]... [--musicbrainz DIR] [--mb-spacing-ms N]\n"
     "                    [--head-timeout-ms N] [--min-body-rate N] [--body-grace-ms N]\n"
-    "                    [--cddb-error-status N]\n"
+    "                    [--max-body-rate N] [--cddb-error-status N]\n"
     "\n"
     "The reference Quavermill catalogue, CDDB and update server, for tests and demos.\n"
     "\n"
@@ -32,6 +32,8 @@ const char* const kUsage =
     "                 second (default 16384; 0: none); a slower body is cut off\n"
     "  --body-grace-ms N  how long a body may start slowly before its rate counts\n"
     "                 (default 5000)\n"
+    "  --max-body-rate N  read request bodies at N bytes per second at most, with a\n"
+    "                 small receive buffer (default 0: as fast as they come)\n"
     "  --cddb-user ADDR  an e-mail address registered with the CDDB page; once one is\n"
     "                 given, a hello from any other address gets \"500 Unknown developer\n"
     "                 email\" (may be repeated)\n"
@@ -98,6 +100,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.min_body_rate = ParseCount(option, value, INT_MAX);
     else if (option == "--body-grace-ms")
       o.body_grace_ms = ParseCount(option, value, 3600000);
+    else if (option == "--max-body-rate")
+      o.max_body_rate = ParseCount(option, value, INT_MAX);
     else if (option == "--max-body")
       o.max_body = static_cast<size_t>(ParseCount(option, value, INT_MAX));
     else throw std::invalid_argument("unknown option: " + option);

@@ -3,7 +3,8 @@
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
 //                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
 //                [--musicbrainz DIR] [--mb-spacing-ms N] [--head-timeout-ms N]
-//                [--min-body-rate N] [--body-grace-ms N] [--cddb-error-status N]
+//                [--min-body-rate N] [--body-grace-ms N] [--max-body-rate N]
+//                [--cddb-error-status N]
 //
 //   --host H       address to listen on (default 127.0.0.1)
 //   --port P       port (default 8080); 0 picks a free one
@@ -26,6 +27,9 @@
 //                  second (default 16384; 0: none); a slower body is cut off
 //   --body-grace-ms N  how long a body may start slowly before its rate counts
 //                  (default 5000)
+//   --max-body-rate N  read request bodies at N bytes per second at most, with a
+//                  small receive buffer (default 0: as fast as they come); an upload
+//                  then goes out slowly, as over a slow line
 //   --cddb-user ADDR  an e-mail address registered with the CDDB page; once one
 //                  is given, a hello from any other address gets
 //                  "500 Unknown developer email" (may be repeated)
@@ -59,6 +63,7 @@ struct Options {
   int head_timeout_ms = 10000;
   int min_body_rate = 16384;
   int body_grace_ms = 5000;
+  int max_body_rate = 0;
   std::vector<std::string> cddb_users;  // empty: every well-formed hello is accepted
   int cddb_error_status = 200;
   bool help = false;

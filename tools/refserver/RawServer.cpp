@@ -106,6 +106,11 @@ bool RawServer::process_and_close_socket(socket_t sock) {
 
 void RawServer::Serve(int fd, std::string received,
                       std::chrono::steady_clock::time_point deadline) {
+  if (limits_.max_body_rate > 0) {
+    // The kernel's buffers would otherwise take in megabytes at once.
+    const int receive_buffer = 16 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  }
   Exchange exchange;
   current_exchange = &exchange;
   SocketStream stream(fd, std::move(received), deadline, limits_, exchange);

@@ -41,6 +41,9 @@ class RawServer : public httplib::Server {
     std::chrono::milliseconds head_timeout{10000};  // for the whole head, from the connection
     size_t min_body_rate = 16 * 1024;               // bytes per second on average; 0: none
     std::chrono::milliseconds body_grace{5000};     // before the body's rate counts
+    // The highest rate at which a body is read, bytes per second; 0: as fast as it comes.
+    // A slow reader with a small receive buffer: the client sees its upload go out slowly.
+    size_t max_body_rate = 0;
     std::chrono::milliseconds read_wait{5000};      // the longest wait for any incoming bytes
     std::chrono::milliseconds write_wait{5000};     // the longest wait to send reply bytes
     size_t workers = 16;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace qm::refserver {
 
@@ -91,9 +92,20 @@ bool SocketStream::is_readable() const {
 
 bool SocketStream::is_writable() const { return WaitFor(fd_, POLLOUT, limits_.write_wait); }
 
+size_t SocketStream::KeepToBodyRate(size_t size) const {
+  if (!in_body_ || limits_.max_body_rate == 0) return size;
+  const auto due = body_start_ + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(
+                                         static_cast<double>(delivered_ - body_start_delivered_) /
+                                         static_cast<double>(limits_.max_body_rate)));
+  std::this_thread::sleep_until(due);
+  // About a twentieth of a second's worth at a time, so that the rate stays even.
+  return std::min(size, std::max<size_t>(1, limits_.max_body_rate / 20));
+}
+
 ssize_t SocketStream::read(char* ptr, size_t size) {
   if (delivered_ >= limit_) return -1;
-  const ssize_t n = ReadBuffered(ptr, std::min(size, limit_ - delivered_));
+  const ssize_t n = ReadBuffered(ptr, KeepToBodyRate(std::min(size, limit_ - delivered_)));
   if (n > 0) delivered_ += static_cast<size_t>(n);
   return n;
 }

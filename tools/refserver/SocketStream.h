@@ -41,6 +41,9 @@ class SocketStream : public httplib::Stream {
   ssize_t Receive(char* ptr, size_t size) const;
   // How long the next wait for incoming bytes may last; zero or less: none.
   Clock::duration ReadWait() const;
+  // Under a highest body rate: waits until the body's bytes so far are due, and gives
+  // the most bytes the next read may take.
+  size_t KeepToBodyRate(size_t size) const;
 
   const int fd_;
   const RawServer::Limits& limits_;

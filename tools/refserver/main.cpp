@@ -3,7 +3,8 @@
 //   qm_refserver [--host H] [--port P] [--data DIR] [--xmcd DIR] [--updates DIR]
 //                [--seed FILE] [--fail N] [--drop N] [--max-body N] [--cddb-user ADDR]...
 //                [--musicbrainz DIR] [--mb-spacing-ms N] [--head-timeout-ms N]
-//                [--min-body-rate N] [--body-grace-ms N] [--cddb-error-status N]
+//                [--min-body-rate N] [--body-grace-ms N] [--max-body-rate N]
+//                [--cddb-error-status N]
 //
 // Options are described in Options.h and by --help. The first line of standard
 // output is the port the server listens on, alone, flushed at once (with
@@ -40,6 +41,7 @@ qm::refserver::RawServer::Limits LimitsOf(const Options& options) {
   limits.head_timeout = std::chrono::milliseconds(options.head_timeout_ms);
   limits.min_body_rate = static_cast<size_t>(options.min_body_rate);
   limits.body_grace = std::chrono::milliseconds(options.body_grace_ms);
+  limits.max_body_rate = static_cast<size_t>(options.max_body_rate);
   return limits;
 }
 

@@ -13,11 +13,10 @@
 
 namespace {
 
-struct Console : qm::catalogue::Journal, qm::catalogue::WindowCaption, qm::catalogue::StatusBar {
+struct Console : qm::catalogue::Journal, qm::catalogue::WindowCaption {
   void ajouter_log(const std::u16string& m) override { last = m; }
   std::u16string Caption() const override { return u""; }
   void SetCaption(const std::u16string&) override {}
-  void SetStatusText(const std::u16string&) override {}
   std::u16string last;
 };
 
@@ -33,7 +32,10 @@ int main(int argc, char** argv) {
   qm::catalogue::CancelSignal cancel;
   qm::catalogue::Transport transport(std::filesystem::temp_directory_path(), console, console,
                                      cancel);
-  qm::catalogue::Uploads uploads(transport, argv[1], console);
+  // The progress reported as the program's send bar takes it.
+  uint64_t reports = 0;
+  qm::catalogue::Uploads uploads(transport, argv[1],
+                                 [&reports](uint64_t, uint64_t) { ++reports; });
   const std::string id(argv[2]);
   for (int i = 0; i < count; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  std::printf("progress reports: %llu\n", static_cast<unsigned long long>(reports));
   std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
   return 0;
 }

@@ -144,7 +144,7 @@ TEST_F(CatalogueServerTest, RetriesThroughAServerErrorAndADroppedConnection) {
 TEST_F(CatalogueServerTest, UploadsAreAcceptedAndRecorded) {
   test::WriteFile(home_ / "Track3.mp3", std::string(100000, '\x11'));
   test::WriteFile(home_ / "jaquette.jpg", "\xFF\xD8\xFF\xE0 cover");
-  Uploads uploads(transport_, server_.BaseUrl(), window_);
+  Uploads uploads(transport_, server_.BaseUrl());
   uploads.envoyer_piste(u"12", 3, u"Été 85 / live", home_ / "Track3.mp3");
   uploads.envoyer_jaquette(u"12", home_ / "jaquette.jpg");
   uploads.envoyer_piste(u"999", 1, u"Perdu", home_ / "Track3.mp3");

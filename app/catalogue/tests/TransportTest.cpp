@@ -15,6 +15,7 @@
 #include "app/catalogue/tests/support/PumpedHttpPeer.h"
 #include "app/catalogue/tests/support/RecordingWindow.h"
 #include "app/catalogue/tests/support/TinyProxy.h"
+#include "common/TextCodec.h"
 #include "platform/MessagePump.h"
 #include "tests/support/RefServer.h"
 #include "tests/support/TestSupport.h"
@@ -158,6 +159,52 @@ TEST_F(TransportTest, RetriesUntilAnsweredWithMarkerFileCaptionAndLog) {
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
   EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage, kWaitingMessage,
                                                       u"suppresion fichier requete_en_cours "}));
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
+}
+
+// The banner of a waiting request says why, in words, for each kind of failure.
+TEST_F(TransportTest, EachWaitShowsWhyTheAttemptFailedInTheBanner) {
+  const std::string closed = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  const std::string peer = "127.0.0.1:" + std::to_string(peer_.port());
+  const std::string unresolvable = test::UnresolvableHostName();
+  const std::vector<std::pair<std::string, std::u16string>> cases = {
+      {closed, u"connexion refusée par " + text::DecodeUtf8(closed) + u" : "},
+      {unresolvable, u"aucune machine ne porte le nom de " + text::DecodeUtf8(unresolvable)},
+      {peer, text::DecodeUtf8(peer) + u" répond « HTTP 404 » : ce n'est pas la réponse attendue"},
+      {peer, u"le serveur " + text::DecodeUtf8(peer) + u" répond par une erreur (HTTP 502)"},
+  };
+  peer_.responses = {HttpResponse(404, "<html>Not Found</html>"), HttpResponse(502, "bad gateway")};
+  peer_.InstallAsPump();
+  environment_.Set("QM_RETRY_PAUSE_MS", "4000");
+  for (const auto& [host, reason_start] : cases) {
+    CancelSignal cancel;
+    Transport transport(home_.path(), window_, window_, cancel, {}, &window_);
+    window_.cancel_when_waiting = &cancel;
+    window_.retry_waits.clear();
+    EXPECT_THROW(transport.requete_url("http://" + host + "/p"), RequestCancelled) << host;
+    ASSERT_EQ(window_.retry_waits.size(), 1u) << host;
+    const RetryWait& wait = window_.retry_waits[0];
+    EXPECT_TRUE(wait.raison.starts_with(reason_start)) << text::EncodeUtf8(wait.raison);
+    EXPECT_EQ(wait.secondes_restantes, 4);
+    EXPECT_FALSE(wait.arretable) << "only the cancel signal ends a GET";
+    EXPECT_FALSE(window_.banner_shown) << host;
+  }
+}
+
+// The banner counts the pause down, second by second, and goes with the answer.
+TEST_F(TransportTest, TheBannerCountsThePauseDownAndGoesWhenTheServerAnswers) {
+  Transport transport(home_.path(), window_, window_, cancel_, {}, &window_);
+  environment_.Set("QM_RETRY_PAUSE_MS", "2100");
+  peer_.responses = {HttpResponse(503, "busy"), HttpResponse(200, "ok")};
+  std::vector<bool> shown_during_pause;
+  PumpWith([&] { shown_during_pause.push_back(window_.banner_shown); });
+  EXPECT_EQ(transport.requete_url(peer_.BaseUrl() + "/p"), u"ok");
+  std::vector<int> countdown;
+  for (const RetryWait& wait : window_.retry_waits) countdown.push_back(wait.secondes_restantes);
+  EXPECT_EQ(countdown, (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_TRUE(std::find(shown_during_pause.begin(), shown_during_pause.end(), true) !=
+              shown_during_pause.end());
+  EXPECT_FALSE(window_.banner_shown);
   EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
 }
 

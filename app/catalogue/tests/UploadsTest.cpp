@@ -41,7 +41,10 @@ class UploadsTest : public ::testing::Test {
   CancelSignal cancel_;
   Transport transport_{home_.path(), window_, window_, cancel_};
   test::PumpedHttpPeer peer_;
-  Uploads uploads_{transport_, peer_.BaseUrl(), window_};
+  // The upload progress reported: bytes sent, body length.
+  std::vector<std::pair<uint64_t, uint64_t>> progress_;
+  Uploads uploads_{transport_, peer_.BaseUrl(),
+                   [this](uint64_t sent, uint64_t total) { progress_.emplace_back(sent, total); }};
   std::string mp3_ =
       std::string("ID3\x04\0\0\0\0\0\0\xFF\xFB\x90\x64", 14) + std::string(70000, '\x55');
 };
@@ -72,14 +75,17 @@ TEST_F(UploadsTest, TrackBodyOnTheWireByteForByte) {
   EXPECT_EQ(HeaderOf(request, "Content-Length"), std::to_string(expected.size()));
   EXPECT_EQ(HeaderOf(request, "User-Agent"), "Mozilla/4.0 (compatible; ICS)");
   EXPECT_EQ(window_.log, std::vector<std::u16string>{u"Été 85 / live - envoi terminé"});
-  EXPECT_EQ(window_.status, u"1");
+  // The progress follows the body up to its whole length; the reply's size is shown nowhere.
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(progress_.back(), std::make_pair(uint64_t{expected.size()}, uint64_t{expected.size()}));
+  for (size_t i = 1; i < progress_.size(); ++i) EXPECT_GT(progress_[i].first, progress_[i - 1].first);
+  EXPECT_EQ(window_.status, u"");
 }
 
 TEST_F(UploadsTest, OneAndALineBreakIsAnErrorForATrackAndSuccessForTheCover) {
   peer_.responses = {HttpResponse(200, "1\r\n"), HttpResponse(200, "1\r\n"),
                      HttpResponse(200, "Warning: bad album\n")};
   uploads_.envoyer_piste(u"7", 1, u"Titre", home_ / "Track3.mp3");
-  EXPECT_EQ(window_.status, u"3");
   uploads_.envoyer_jaquette(u"7", home_ / "jaquette.jpg");
   uploads_.envoyer_jaquette(u"7", home_ / "jaquette.jpg");
   EXPECT_EQ(window_.log, (std::vector<std::u16string>{
@@ -122,7 +128,7 @@ TEST_F(UploadsTest, ARefusalIsFinalAnAbsentServerIsRetriedUntilItAnswersOrTheSto
   // Nobody listens: each attempt fails at once, and the stop ends the wait.
   window_.log.clear();
   const std::string url = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
-  Uploads unreachable(transport_, url, window_, [&] { return window_.log.size() >= 3; });
+  Uploads unreachable(transport_, url, {}, [&] { return window_.log.size() >= 3; });
   EXPECT_EQ(unreachable.envoyer_piste(u"7", 4, u"D", home_ / "Track3.mp3"), Livraison::kSansReponse);
   EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage, kWaitingMessage,
                                                       kWaitingMessage, u"D - erreur d'envoi"}));
@@ -157,16 +163,14 @@ TEST_F(UploadsTest, CancelEndsAWaitingUploadAsAFailure) {
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 }
 
-TEST_F(UploadsTest, StatusBarThatThrowsFailsTheUploadInsteadOfUnwindingThroughTheClient) {
-  struct BrokenStatusBar : StatusBar {
-    void SetStatusText(const std::u16string&) override { throw std::runtime_error("broken"); }
-  } broken;
-  Uploads uploads(transport_, peer_.BaseUrl(), broken);
+TEST_F(UploadsTest, ProgressThatThrowsFailsTheUploadOnceInsteadOfUnwindingThroughTheClient) {
+  Uploads uploads(transport_, peer_.BaseUrl(),
+                  [](uint64_t, uint64_t) { throw std::runtime_error("broken"); });
   peer_.responses = {HttpResponse(200, "1"), HttpResponse(200, "1")};
   uploads.envoyer_piste(u"7", 1, u"A", home_ / "Track3.mp3");
-  uploads_.envoyer_piste(u"7", 2, u"B", home_ / "Track3.mp3");
-  EXPECT_EQ(window_.log,
-            (std::vector<std::u16string>{u"A - erreur d'envoi", u"B - envoi terminé"}));
+  // Not tried again: no waiting line, no marker file.
+  EXPECT_EQ(window_.log, std::vector<std::u16string>{u"A - erreur d'envoi"});
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 }
 
 TEST_F(UploadsTest, TrackFileThatCannotBeOpenedEndsTheSendWithAnError) {

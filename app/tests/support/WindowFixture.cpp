@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "app/window/QtText.h"
+#include "app/workflow/SendProgress.h"
 #include "platform/audio.h"
 #include "tests/support/ImageDrive.h"
 
@@ -158,6 +159,12 @@ void WindowFixture::WhenProgress(const char* bar, std::function<bool(int)> when,
                                    QObject::disconnect(*connection);
                                    action();
                                  });
+}
+
+void WindowFixture::WhenUploadStarts(int row, std::function<void()> action) {
+  WhenProgress("ProgressBar3",
+               [row](int value) { return value == workflow::SendProgress::Etiquetee(row); },
+               std::move(action));
 }
 
 std::vector<StoredAlbum> StoredAlbums(const RefServer& server) {

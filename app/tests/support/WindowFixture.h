@@ -75,6 +75,8 @@ class WindowFixture : public ::testing::Test {
   // Runs `action` the first time the progress bar `bar` takes a value for which `when`
   // holds: inside the workflow's own update, so it lands at the same point every run.
   void WhenProgress(const char* bar, std::function<bool(int)> when, std::function<void()> action);
+  // Runs `action` once track `row` of the send is tagged, as its upload is about to start.
+  void WhenUploadStarts(int row, std::function<void()> action);
   void ProcessEvents();
   // Scans the inserted disc and rips it to its end; the send button is then enabled.
   void ScanAndRip();

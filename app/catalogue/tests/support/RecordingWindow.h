@@ -16,7 +16,8 @@ class RecordingWindow : public catalogue::Journal,
                         public catalogue::MessageBoxes,
                         public catalogue::StatusBar,
                         public catalogue::SearchControls,
-                        public catalogue::AlbumChoiceControls {
+                        public catalogue::AlbumChoiceControls,
+                        public catalogue::RetryBanner {
  public:
   void ajouter_log(const std::u16string& message) override {
     log.push_back(message);
@@ -37,6 +38,11 @@ class RecordingWindow : public catalogue::Journal,
   int SelectedAlbumIndex() const override { return selected_album; }
   void SetBarcodes(const std::vector<std::u16string>& codes) override { barcodes = codes; }
   void SetCoverSearchText(const std::u16string& text) override { cover_search_text = text; }
+  void ShowRetryWait(const catalogue::RetryWait& wait) override {
+    retry_waits.push_back(wait);
+    banner_shown = true;
+  }
+  void HideRetryWait() override { banner_shown = false; }
 
   size_t CountLog(const std::u16string& line) const {
     size_t n = 0;
@@ -56,6 +62,8 @@ class RecordingWindow : public catalogue::Journal,
   std::vector<std::u16string> captions;
   std::vector<std::u16string> messages;
   std::u16string status;
+  std::vector<catalogue::RetryWait> retry_waits;  // every state the banner showed
+  bool banner_shown = false;
   std::u16string searched_name;
   bool rip_button_enabled = true;
   int selected_album = 0;

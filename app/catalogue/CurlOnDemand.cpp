@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <mutex>
 
+#include "common/BindSymbol.h"
+
 namespace {
 
 constexpr char kLibcurl[] = "libcurl.so.4";
@@ -32,32 +34,26 @@ struct Libcurl {
   decltype(&curl_slist_free_all) slist_free_all = nullptr;
 };
 
-template <typename Fn>
-bool Bind(void* library, Fn& function, const char* name) {
-  function = reinterpret_cast<Fn>(dlsym(library, name));
-  return function != nullptr;
-}
-
 // Loaded once and kept: handles made by the library must stay usable.
 const Libcurl* Load() {
   void* library = dlopen(kLibcurl, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   static Libcurl curl;
-  const bool all = Bind(library, curl.global_init, "curl_global_init") &&
-                   Bind(library, curl.easy_init, "curl_easy_init") &&
-                   Bind(library, curl.easy_cleanup, "curl_easy_cleanup") &&
-                   Bind(library, curl.easy_setopt, "curl_easy_setopt") &&
-                   Bind(library, curl.easy_getinfo, "curl_easy_getinfo") &&
-                   Bind(library, curl.easy_perform, "curl_easy_perform") &&
-                   Bind(library, curl.multi_init, "curl_multi_init") &&
-                   Bind(library, curl.multi_cleanup, "curl_multi_cleanup") &&
-                   Bind(library, curl.multi_add_handle, "curl_multi_add_handle") &&
-                   Bind(library, curl.multi_remove_handle, "curl_multi_remove_handle") &&
-                   Bind(library, curl.multi_perform, "curl_multi_perform") &&
-                   Bind(library, curl.multi_poll, "curl_multi_poll") &&
-                   Bind(library, curl.multi_info_read, "curl_multi_info_read") &&
-                   Bind(library, curl.slist_append, "curl_slist_append") &&
-                   Bind(library, curl.slist_free_all, "curl_slist_free_all");
+  const bool all = qm::BindSymbol(library, curl.global_init, "curl_global_init") &&
+                   qm::BindSymbol(library, curl.easy_init, "curl_easy_init") &&
+                   qm::BindSymbol(library, curl.easy_cleanup, "curl_easy_cleanup") &&
+                   qm::BindSymbol(library, curl.easy_setopt, "curl_easy_setopt") &&
+                   qm::BindSymbol(library, curl.easy_getinfo, "curl_easy_getinfo") &&
+                   qm::BindSymbol(library, curl.easy_perform, "curl_easy_perform") &&
+                   qm::BindSymbol(library, curl.multi_init, "curl_multi_init") &&
+                   qm::BindSymbol(library, curl.multi_cleanup, "curl_multi_cleanup") &&
+                   qm::BindSymbol(library, curl.multi_add_handle, "curl_multi_add_handle") &&
+                   qm::BindSymbol(library, curl.multi_remove_handle, "curl_multi_remove_handle") &&
+                   qm::BindSymbol(library, curl.multi_perform, "curl_multi_perform") &&
+                   qm::BindSymbol(library, curl.multi_poll, "curl_multi_poll") &&
+                   qm::BindSymbol(library, curl.multi_info_read, "curl_multi_info_read") &&
+                   qm::BindSymbol(library, curl.slist_append, "curl_slist_append") &&
+                   qm::BindSymbol(library, curl.slist_free_all, "curl_slist_free_all");
   return all ? &curl : nullptr;
 }
 

@@ -427,16 +427,25 @@ void TForm1::MontrerActivite(workflow::Activite activite) {
   if (!waiting_text_.isEmpty()) StatusBar1->showMessage(waiting_text_);
 }
 
+// The panels shown during a rip or a send cover the drive and the three steps, up to the
+// tray's column, whose width depends on the fonts: it is measured when they are shown.
+void TForm1::CouvrirLesEtapes(QWidget* panel) {
+  const int tray = Button4->geometry().left();
+  if (tray > 0) panel->setGeometry(0, 0, tray - 4, panel->height());
+  panel->show();
+  panel->raise();
+}
+
 void TForm1::ShowRipPanel(bool shown) {
-  Panel_rip->setVisible(shown);
-  if (shown) Panel_rip->raise();
+  if (shown) CouvrirLesEtapes(Panel_rip);
+  else Panel_rip->hide();
 }
 
 void TForm1::SetRipStopEnabled(bool enabled) { btn_stop->setEnabled(enabled); }
 
 void TForm1::ShowSendPanel(bool shown) {
-  Panel_envoi_en_cours->setVisible(shown);
-  if (shown) Panel_envoi_en_cours->raise();
+  if (shown) CouvrirLesEtapes(Panel_envoi_en_cours);
+  else Panel_envoi_en_cours->hide();
 }
 
 void TForm1::SetSendStopEnabled(bool enabled) { btn_stopper_envoi->setEnabled(enabled); }

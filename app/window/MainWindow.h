@@ -121,6 +121,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QWidget* CreerPageJaquette();
   void ConnecterEvenements();
   QWidget* CreerBandeauxAvis();
+  void CouvrirLesEtapes(QWidget* panel);
 
   void lister_lecteurs_cd();
   // A second copy started from the same folder asks this one, through the instance

@@ -11,15 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/ReadDamage.h"
 #include "platform/bench/TimedInTurns.h"
+#include "platform/bench/TrackStreams.h"
 #include "platform/audio.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/SeamDisc.h"
@@ -28,25 +26,6 @@ namespace {
 
 constexpr int kTracks = 10;
 constexpr int kSectorsPerTrack = 74 * 60 * 75 / kTracks;
-constexpr DWORD kBlock = 10240;
-
-uint64_t ReadTrack(DWORD drive, DWORD track) {
-  std::vector<char> buffer(kBlock);
-  uint64_t total = 0;
-  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
-  while (BASS_ChannelIsActive(stream)) {
-    const DWORD got = BASS_ChannelGetData(stream, buffer.data(), kBlock);
-    if (got != DWORD(-1)) total += got;
-  }
-  BASS_StreamFree(stream);
-  return total;
-}
-
-uint64_t ReadDisc(DWORD drive) {
-  uint64_t total = 0;
-  for (int track = 0; track < BASS_CD_GetTracks(drive); ++track) total += ReadTrack(drive, track);
-  return total;
-}
 
 // The seam's drive, then the same disc as an image drive.
 struct Drives {
@@ -69,12 +48,12 @@ void BM_ParanoiaVersusImage(benchmark::State& state) {
   const qm::test::SeamDisc disc(dir.path(), {"--sectors", sectors});
   const Drives drives = Insert(disc);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
-  ReadDisc(drives.image);  // warms the page cache for both
+  qm::bench::ReadDiscStreams(drives.image);  // warms the page cache for both
   uint64_t imageBytes = 0;
   const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
-      state, [&] { imageBytes = ReadDisc(drives.image); },
+      state, [&] { imageBytes = qm::bench::ReadDiscStreams(drives.image); },
       [&] {
-        if (ReadDisc(drives.seam) != imageBytes) state.SkipWithError("the two paths read different lengths");
+        if (qm::bench::ReadDiscStreams(drives.seam) != imageBytes) state.SkipWithError("the two paths read different lengths");
       });
   state.counters["image_s"] = mean.reference;
   state.counters["paranoia_s"] = mean.subject;
@@ -95,17 +74,17 @@ void BM_OneUnreadableSector(benchmark::State& state) {
   qm::test::SeamDisc disc(dir.path(), {"--seconds", "60"});
   qm::platform::SetReadRetries(20);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
-  ReadTrack(disc.drive(), 0);  // warms the page cache
+  qm::bench::ReadTrackStream(disc.drive(), 0);  // warms the page cache
   const uint64_t failedBefore = FailedRequests();
   const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
       state,
       [&] {
         disc.SetRules("");
-        ReadTrack(disc.drive(), 0);
+        qm::bench::ReadTrackStream(disc.drive(), 0);
       },
       [&] {
         disc.SetRules("fail:2250");
-        ReadTrack(disc.drive(), 0);
+        qm::bench::ReadTrackStream(disc.drive(), 0);
         if (qm::platform::SecteursIllisibles(disc.drive(), 0).ranges.size() != 1) {
           state.SkipWithError("the sector was not recorded lost");
         }

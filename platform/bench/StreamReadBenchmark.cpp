@@ -13,6 +13,7 @@
 
 #include "platform/audio.h"
 #include "platform/bench/TimedInTurns.h"
+#include "platform/bench/TrackStreams.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kTracks = 10;
 constexpr int kSectorsPerTrack = 74 * 60 * 75 / kTracks;
-constexpr DWORD kBlock = 10240;
 
 // The 74-minute disc, made once, in a folder removed at the end.
 struct Image {
@@ -45,24 +45,10 @@ const Image& TheImage() {
 
 uint64_t ReadFileInBlocks(const std::filesystem::path& path) {
   const int fd = open(path.c_str(), O_RDONLY);
-  std::vector<char> buffer(kBlock);
+  std::vector<char> buffer(qm::bench::kStreamBlock);
   uint64_t total = 0;
   for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<uint64_t>(n);
   close(fd);
-  return total;
-}
-
-uint64_t ReadTracksInBlocks(DWORD drive) {
-  std::vector<char> buffer(kBlock);
-  uint64_t total = 0;
-  for (DWORD track = 0; track < static_cast<DWORD>(BASS_CD_GetTracks(drive)); ++track) {
-    const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
-    while (BASS_ChannelIsActive(stream)) {
-      const DWORD got = BASS_ChannelGetData(stream, buffer.data(), kBlock);
-      if (got != DWORD(-1)) total += got;
-    }
-    BASS_StreamFree(stream);
-  }
   return total;
 }
 
@@ -75,7 +61,7 @@ void BM_TrackStreamsVersusBinFile(benchmark::State& state) {
   const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
       state, [&] { fileBytes = ReadFileInBlocks(image.bin); },
       [&] {
-        if (ReadTracksInBlocks(drive) != fileBytes) state.SkipWithError("byte counts differ");
+        if (qm::bench::ReadDiscStreams(drive) != fileBytes) state.SkipWithError("byte counts differ");
       });
   state.counters["file_s"] = mean.reference;
   state.counters["stream_s"] = mean.subject;

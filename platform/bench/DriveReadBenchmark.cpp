@@ -53,7 +53,9 @@ void BM_ParanoiaVersusImage(benchmark::State& state) {
   const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
       state, [&] { imageBytes = qm::bench::ReadDiscStreams(drives.image); },
       [&] {
-        if (qm::bench::ReadDiscStreams(drives.seam) != imageBytes) state.SkipWithError("the two paths read different lengths");
+        if (qm::bench::ReadDiscStreams(drives.seam) != imageBytes) {
+          state.SkipWithError("the two paths read different lengths");
+        }
       });
   state.counters["image_s"] = mean.reference;
   state.counters["paranoia_s"] = mean.subject;

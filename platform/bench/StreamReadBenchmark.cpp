@@ -61,7 +61,9 @@ void BM_TrackStreamsVersusBinFile(benchmark::State& state) {
   const qm::bench::MeanSeconds mean = qm::bench::TimedInTurns(
       state, [&] { fileBytes = ReadFileInBlocks(image.bin); },
       [&] {
-        if (qm::bench::ReadDiscStreams(drive) != fileBytes) state.SkipWithError("byte counts differ");
+        if (qm::bench::ReadDiscStreams(drive) != fileBytes) {
+          state.SkipWithError("byte counts differ");
+        }
       });
   state.counters["file_s"] = mean.reference;
   state.counters["stream_s"] = mean.subject;

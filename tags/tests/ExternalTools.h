@@ -13,7 +13,7 @@
 
 namespace qm::tags::test {
 
-inline const std::string kMutagenTool = std::string(QM_SOURCE_DIR) + "/tags/tests/mutagen_tool.py";
+inline const std::string kMutagenTool = qm::test::SourcePath("tags/tests/mutagen_tool.py").string();
 
 inline void RunTool(const std::vector<std::string>& argv) {
   const auto result = qm::test::RunProcess(argv);
@@ -33,7 +33,7 @@ inline std::string MutagenDump(const std::filesystem::path& path, const std::str
 
 // TagLib's view of the ID3v2 tag, in the format of MutagenDump.
 inline std::string TagLibDump(const std::filesystem::path& path) {
-  return ToolOutput({std::string(QM_BIN_DIR) + "/taglib_tool", path.string()});
+  return ToolOutput({qm::test::BinPath("taglib_tool").string(), path.string()});
 }
 
 // The MD5 of the decoded samples; ffmpeg must decode without a complaint.

@@ -232,6 +232,10 @@ std::filesystem::path BinPath(const std::string& name) {
   return std::filesystem::path(QM_BIN_DIR) / name;
 }
 
+std::filesystem::path SourcePath(const std::string& relative) {
+  return std::filesystem::path(QM_SOURCE_DIR) / relative;
+}
+
 std::string UnresolvableHostName() {
   constexpr size_t kMaxDnsLabel = 63;
   return std::string(kMaxDnsLabel + 1, 'q') + ".invalid";

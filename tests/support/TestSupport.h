@@ -1,5 +1,5 @@
-// Small helpers for the test programs. QM_BIN_DIR (build/bin) and QM_SOURCE_DIR
-// are defined for every program that links this library.
+// Small helpers for the test programs: temporary folders, files, child processes, and
+// the build's own folders (BinPath, SourcePath).
 #pragma once
 
 #include <sys/types.h>
@@ -87,6 +87,9 @@ pid_t SpawnChild(const std::vector<std::string>& argv, const std::array<int, 3>&
 
 // The path of a program built into build/bin.
 std::filesystem::path BinPath(const std::string& name);
+
+// The path of a file of the source tree, from the tree's top folder.
+std::filesystem::path SourcePath(const std::string& relative);
 
 // A host name that never resolves and whose lookup sends nothing over the network:
 // its first label is longer than a DNS label may be, so the resolver fails before

@@ -58,7 +58,7 @@ const platform::TrackChecksums kCapturedSums[] = {
 constexpr uint32_t kOffsetMarker = 0xA1B2C3D0;
 
 std::string CapturedEntry() {
-  return test::ReadFile(std::filesystem::path(QM_SOURCE_DIR) / "app/accuraterip/tests/data" /
+  return test::ReadFile(test::SourcePath("app/accuraterip/tests/data") /
                         "dBAR-003-0000048b-00000ef4-0e000703.bin");
 }
 

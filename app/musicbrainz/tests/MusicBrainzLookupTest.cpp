@@ -224,8 +224,7 @@ TEST_F(MusicBrainzLookupTest, TheFrontCoverIsFetchedThroughTheArchivesRedirectio
 }
 
 // The reference server's sample answers, shaped as the live service writes them.
-const std::filesystem::path kSamples =
-    std::filesystem::path(QM_SOURCE_DIR) / "tools/refserver/sample/musicbrainz";
+const std::filesystem::path kSamples = test::SourcePath("tools/refserver/sample/musicbrainz");
 // The sample disc of the diagnostics (CDDB 920a200b), on a CD + DVD release.
 constexpr char kSampleDisc[] = "e6MvOr_DtGVOllY_ESevA07FY_I-";
 // A disc the service knows only as a CD stub.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace qm::text {
 namespace {
@@ -49,6 +50,15 @@ void ForEachCodePoint(std::u16string_view text, Fn&& fn) {
 }
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The Windows-1252 byte of a character; -1 when the code page has none for it.
+int Cp1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (size_t k = 0; k < kCp1252High.size(); ++k) {
+    if (kCp1252High[k] == c) return static_cast<int>(0x80 + k);
+  }
+  return -1;
+}
 
 void AppendUtf16(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
@@ -116,19 +126,31 @@ std::string EncodeWindows1252(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   ForEachCodePoint(text, [&](char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out.push_back(static_cast<char>(c));
-      return;
-    }
-    for (size_t k = 0; k < kCp1252High.size(); ++k) {
-      if (kCp1252High[k] == c) {
-        out.push_back(static_cast<char>(0x80 + k));
-        return;
-      }
-    }
-    out.push_back(BaseLetterOrQuestionMark(c));
+    const int byte = Cp1252Byte(c);
+    out.push_back(byte >= 0 ? static_cast<char>(byte) : BaseLetterOrQuestionMark(c));
   });
   return out;
+}
+
+std::string EncodeWindows1252WithReferences(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  ForEachCodePoint(text, [&](char32_t c) {
+    const int byte = Cp1252Byte(c);
+    if (byte >= 0) {
+      out.push_back(static_cast<char>(byte));
+    } else {
+      // A lone surrogate is no character: it stands as U+FFFD, the replacement character.
+      out += "&#" + std::to_string(IsSurrogate(c) ? char32_t{0xFFFD} : c) + ";";
+    }
+  });
+  return out;
+}
+
+bool FitsWindows1252(std::u16string_view text) {
+  bool fits = true;
+  ForEachCodePoint(text, [&](char32_t c) { fits = fits && Cp1252Byte(c) >= 0; });
+  return fits;
 }
 
 std::u16string DecodeUsAscii(std::string_view bytes) {

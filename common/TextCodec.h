@@ -16,6 +16,12 @@ namespace qm::text {
 
 std::u16string DecodeWindows1252(std::string_view bytes);
 std::string EncodeWindows1252(std::u16string_view text);
+// Windows-1252 as a browser's form submission sends text that the form's encoding cannot
+// hold: each character outside the code page (a surrogate pair counting as one) becomes
+// its decimal HTML character reference ("&#26481;"); a "&" already in the text stays.
+std::string EncodeWindows1252WithReferences(std::u16string_view text);
+// True when every character of the text has a Windows-1252 byte.
+bool FitsWindows1252(std::u16string_view text);
 
 std::u16string DecodeUsAscii(std::string_view bytes);
 std::string EncodeUsAscii(std::u16string_view text);

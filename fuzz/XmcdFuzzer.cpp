@@ -1,7 +1,7 @@
 // The xmcd entry reader on any reply: titles stop at 999, the composer is always
 // emptied, and what it reads, written back as a plain entry, reads back the same (each
 // field from its own key, the titles in order, the artist and album split at the
-// first " / ").
+// first " / ", a backslash, a newline and a tab written as the format's escapes).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,15 +46,33 @@ std::optional<std::u16string> DiscTitle(const qm::cddb::Album& album) {
   return album.artiste + std::u16string(kSeparator) + album.nom_album;
 }
 
+// A value as an entry carries it: "\\", "\n" and "\t" for a backslash, a newline, a tab.
+std::u16string Escaped(const std::u16string& value) {
+  std::u16string out;
+  for (const char16_t c : value) {
+    if (c == u'\\') {
+      out += u"\\\\";
+    } else if (c == u'\n') {
+      out += u"\\n";
+    } else if (c == u'\t') {
+      out += u"\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // The entry that reads as `album`, one line per keyword.
 std::optional<std::u16string> Written(const qm::cddb::Album& album) {
   const std::optional<std::u16string> title = DiscTitle(album);
   if (!title) return std::nullopt;
-  std::u16string entry = u"# xmcd\r\nDGENRE=" + album.genre + u"\r\nDTITLE=" + *title +
-                         u"\r\nDYEAR=" + album.date_edition + u"\r\n";
+  std::u16string entry = u"# xmcd\r\nDGENRE=" + Escaped(album.genre) + u"\r\nDTITLE=" +
+                         Escaped(*title) + u"\r\nDYEAR=" + Escaped(album.date_edition) + u"\r\n";
   for (size_t i = 0; i < album.liste_pistes.size(); ++i) {
     const std::string n = std::to_string(i);
-    entry += u"TTITLE" + std::u16string(n.begin(), n.end()) + u"=" + album.liste_pistes[i] + u"\r\n";
+    entry += u"TTITLE" + std::u16string(n.begin(), n.end()) + u"=" +
+             Escaped(album.liste_pistes[i]) + u"\r\n";
   }
   return entry;
 }

@@ -36,6 +36,16 @@ void CatalogueQueries::rechercher_album_serveur(const std::u16string& nom,
   controls.SetRipButtonEnabled(false);
 }
 
+std::optional<AlbumQM> CatalogueQueries::relire_album(const AlbumQM& album) {
+  const TabAlbumQM found = ParseAlbumList(transport_.requete_serveur(
+      OperationUrl("trouver_album") + "&nom=" +
+      encoder_url(text::EncodeWindows1252(album.nom_album))));
+  for (const AlbumQM& listed : found) {
+    if (listed.id_album == album.id_album) return listed;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::u16string> CatalogueQueries::trouver_codes_barres(const std::u16string& id_album) {
   return ParseBarcodeList(transport_.requete_serveur(
       OperationUrl("trouver_codeBarre") + "&idAlbum=" + text::EncodeWindows1252(id_album)));

@@ -3,6 +3,7 @@
 // the back office's album editor.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class CatalogueQueries {
   // button is disabled. Throws CatalogueReplyError for a reply that is not XML.
   void rechercher_album_serveur(const std::u16string& nom, TabAlbumQM& tableau_album,
                                 SearchControls& controls, MessageBoxes& messages);
+
+  // The album as the catalogue lists it now (its track count may have changed since it
+  // was found), searched by its name; nothing when the search no longer lists it.
+  // Throws CatalogueReplyError for a reply that is not XML.
+  std::optional<AlbumQM> relire_album(const AlbumQM& album);
 
   // The barcodes of an album (its identifier is sent as stored, unencoded).
   std::vector<std::u16string> trouver_codes_barres(const std::u16string& id_album);

@@ -178,9 +178,12 @@ void Configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
   ConfigureProxy(h, request.proxy);
 }
 
-// Runs the transfer to its end, pumping the host's messages while it waits.
-// Returns false when the cancel signal ended it.
-bool Drive(CURLM* multi, CURL* easy, const CancelSignal& cancel, CURLcode& result) {
+enum class DriveEnd { kDone, kCancelled, kStopped };
+
+// Runs the transfer to its end, pumping the host's messages while it waits; the cancel
+// signal or the request's stop check, seen after each wait, ends it where it stands.
+DriveEnd Drive(CURLM* multi, CURL* easy, const HttpRequest& request, const CancelSignal& cancel,
+               CURLcode& result) {
   using Clock = std::chrono::steady_clock;
   curl_multi_add_handle(multi, easy);
   auto last_pump = Clock::now();
@@ -192,16 +195,16 @@ bool Drive(CURLM* multi, CURL* easy, const CancelSignal& cancel, CURLcode& resul
       if (msg->msg == CURLMSG_DONE) {
         result = msg->data.result;
         curl_multi_remove_handle(multi, easy);
-        return true;
+        return DriveEnd::kDone;
       }
     }
     if (Clock::now() - last_pump >= std::chrono::milliseconds(kPollMilliseconds)) {
       platform::PumpMessages();
       last_pump = Clock::now();
     }
-    if (cancel.IsCancelled()) {
+    if (cancel.IsCancelled() || (request.stop && request.stop())) {
       curl_multi_remove_handle(multi, easy);
-      return false;
+      return cancel.IsCancelled() ? DriveEnd::kCancelled : DriveEnd::kStopped;
     }
     curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
   }
@@ -263,8 +266,10 @@ HttpReply PerformRequest(const HttpRequest& request, const CancelSignal& cancel)
   const Slist headers = BuildHeaders(request);
   Configure(easy.get(), request, headers.get(), ex);
   CURLcode result = CURLE_OK;
-  if (!Drive(multi.get(), easy.get(), cancel, result)) {
-    reply.outcome = HttpOutcome::kCancelled;
+  const DriveEnd end = Drive(multi.get(), easy.get(), request, cancel, result);
+  if (end != DriveEnd::kDone) {
+    reply.outcome = end == DriveEnd::kCancelled ? HttpOutcome::kCancelled : HttpOutcome::kFailed;
+    reply.failure = end == DriveEnd::kStopped ? HttpFailure::kAborted : HttpFailure::kNone;
     reply.body.clear();
     return reply;
   }

@@ -71,6 +71,9 @@ struct HttpRequest {
   // Called while the request body goes out, with the bytes handed to the network so far
   // and the body's length, each time the first number grows.
   std::function<void(uint64_t sent, uint64_t total)> on_upload_progress;
+  // Asked while the exchange runs, between two waits for the network of at most 10 ms:
+  // true ends it at once, whatever the server does, as failed with kAborted.
+  std::function<bool()> stop;
 };
 
 enum class HttpOutcome {
@@ -88,7 +91,7 @@ enum class HttpFailure {
   kNoReply,         // the connection broke or stood still before the reply was whole
   kErrorStatus,     // a reply with an error status (in `status`)
   kReplyTooLarge,   // a reply longer than the request allows
-  kAborted,         // the program's own side ended it: a body it could not read, ...
+  kAborted,         // the program's own side ended it: a body it could not read, a stop, ...
   kOther,           // anything else libcurl reports (a TLS failure, a bad address, ...)
 };
 

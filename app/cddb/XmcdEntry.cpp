@@ -11,16 +11,35 @@ namespace {
 // The keywords of an entry with their whole values.
 using Keywords = std::map<std::u16string, std::u16string, std::less<>>;
 
-// Every "KEYWORD=value" line, the values of a repeated keyword joined in file order.
-// Comment lines ("#") and lines without "=" (a reply's status line, its final ".")
-// carry none.
+// A value with its escapes decoded: "\\" is a backslash, "\n" a newline, "\t" a tab.
+// A backslash before anything else (or at the end) stays as it is.
+std::u16string DecodeEscapes(std::u16string_view value) {
+  std::u16string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char16_t next = i + 1 < value.size() ? value[i + 1] : u'\0';
+    if (value[i] != u'\\' || (next != u'\\' && next != u'n' && next != u't')) {
+      out.push_back(value[i]);
+      continue;
+    }
+    out.push_back(next == u'n' ? u'\n' : next == u't' ? u'\t' : u'\\');
+    ++i;
+  }
+  return out;
+}
+
+// Every "KEYWORD=value" line, the values of a repeated keyword joined in file order,
+// then their escapes decoded (an escape may straddle two lines). Comment lines ("#")
+// and lines without "=" (a reply's status line, its final ".") carry none.
 Keywords ReadKeywords(std::u16string_view entry) {
-  Keywords keywords;
+  Keywords joined;
   for (const std::u16string& line : SplitLines(entry)) {
     const size_t equals = line.find(u'=');
     if (line.starts_with(u'#') || equals == std::u16string::npos) continue;
-    keywords[line.substr(0, equals)] += std::u16string_view(line).substr(equals + 1);
+    joined[line.substr(0, equals)] += std::u16string_view(line).substr(equals + 1);
   }
+  Keywords keywords;
+  for (const auto& [keyword, value] : joined) keywords.emplace(keyword, DecodeEscapes(value));
   return keywords;
 }
 

@@ -336,24 +336,31 @@ TEST_F(ScanRipSendTest, ManyDamagedRangesAreNamedTenAtMostExceptInTheReport) {
       << report;
 }
 
-TEST_F(ScanRipSendTest, StopDuringTheSendFinishesTheTrackThenSendsCoverAndAvailability) {
+TEST_F(ScanRipSendTest, StopDuringTheSendEndsTheUploadAndTheNextSendBringsTheRestAndTheCover) {
   Start();
   ScanAndRip();
   WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0jpeg");
   WhenUploadStarts(2, [&] { Click("btn_stopper_envoi"); });
-  Click("Btn_envoi_piste");
+  Click("Btn_envoi_piste");  // the question's default: No
   EXPECT_TRUE(Logged(u"Demande d'arrêt de l'envoi des pistes pris en compte."));
   EXPECT_TRUE(Logged(u"Arrêt de l'envoi des pistes."));
   EXPECT_FALSE(Logged(u"Btn_envoi_pisteClick 1 " + window::ToU16(QString::fromStdString(TrackFile(3).string()))));
-  const std::vector<StoredAlbum> stored = StoredAlbums(*server_);
-  ASSERT_EQ(stored[0].pistes.size(), 2u);  // the track under way finished
+  std::vector<StoredAlbum> stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored[0].pistes.size(), 1u);  // the upload under way ended with the stop
+  EXPECT_TRUE(stored[0].jaquette.empty());
+  EXPECT_FALSE(stored[0].disponible);
+  EXPECT_EQ(dialogs_.questions, std::vector<std::u16string>{workflow::QuestionDisponibilite({2, 3}, 3)});
+  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
+  EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
+
+  Click("Btn_envoi_piste");
+  stored = StoredAlbums(*server_);
+  ASSERT_EQ(stored[0].pistes.size(), 3u);
   // The cover sent is the dropped picture as the send's JPEG cover file, embedded in
   // every track and uploaded as it is.
   ASSERT_FALSE(stored[0].jaquette.empty());
   EXPECT_EQ(ReadFile(server_->DataDir() / stored[0].jaquette), ReadFile(Temp() / "jaquette.jpg"));
   EXPECT_TRUE(stored[0].disponible);
-  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
-  EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
 }
 
 TEST_F(ScanRipSendTest, AMissingTrackIsReportedAndATmpLeftByARewriteIsRecovered) {
@@ -386,10 +393,11 @@ TEST_F(ScanRipSendTest, AMissingTrackIsReportedAndATmpLeftByARewriteIsRecovered)
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
 }
 
-TEST_F(ScanRipSendTest, AnUnreadableFileFailsItsTrackAloneAndIsSentAgainUnderItsNumber) {
+TEST_F(ScanRipSendTest, AFileAnotherProgramHoldsFailsItsTrackAloneAndIsSentAgainUnderItsNumber) {
   Start();
   ScanAndRip();
-  // Another program holds the file: it exists but the upload cannot open it.
+  // Another program holds the file: it exists but its tags cannot be written, so it is
+  // not uploaded without them.
   const int fd = open(TrackFile(2).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   Click("Btn_envoi_piste");
@@ -399,7 +407,8 @@ TEST_F(ScanRipSendTest, AnUnreadableFileFailsItsTrackAloneAndIsSentAgainUnderIts
   EXPECT_FALSE(Shown("Panel_envoi_en_cours"));
   auto* grid = Find<QTableWidget>("JvStringGrid2");
   EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("envoyée"));
-  EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("échec : fichier illisible"));
+  EXPECT_TRUE(grid->item(1, 3)->text().startsWith(QStringLiteral("échec : étiquettes non écrites (")))
+      << grid->item(1, 3)->text().toStdString();
   EXPECT_EQ(grid->item(2, 3)->text(), QStringLiteral("envoyée"));
   std::vector<StoredAlbum> stored = StoredAlbums(*server_);
   ASSERT_EQ(stored[0].pistes.size(), 2u);

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/catalogue/Transport.h"
@@ -15,6 +17,7 @@
 #include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/ScanWorkflow.h"
+#include "app/workflow/SendProgress.h"
 #include "app/workflow/SendWorkflow.h"
 #include "tests/support/SilentSocket.h"
 
@@ -60,6 +63,14 @@ class SendIntegrityTest : public WindowFixture {
     return text;
   }
 
+  size_t TrackUploadsReceived() const {
+    size_t n = 0;
+    for (const LoggedRequest& r : server_->Requests()) {
+      n += r.target == "/application/ripper/audio_fonction_ripper_upl.php" ? 1 : 0;
+    }
+    return n;
+  }
+
   QString SendColumn(int row) const {
     const QTableWidgetItem* item = Find<QTableWidget>("JvStringGrid2")->item(row - 1, 3);
     return item != nullptr ? item->text() : QString();
@@ -98,15 +109,16 @@ TEST_F(SendIntegrityTest, TheStopEndsAnUploadsPauseAndTheNextClickSendsOnlyTheRe
     Click("btn_stopper_envoi");
   });
   Click("Btn_envoi_piste");
-  // The stop makes the album available as it stands, and says what is missing.
-  EXPECT_EQ(Catalogue(), "disponible|1:Le Printemps");
+  // After the stop the album stays hidden unless the operator says otherwise (No, the
+  // default), and the window says what is missing.
+  EXPECT_EQ(Catalogue(), "non disponible|1:Le Printemps");
   EXPECT_EQ(SendColumn(1), QStringLiteral("envoyée"));
   EXPECT_EQ(SendColumn(2), QStringLiteral("échec : serveur injoignable"));
   EXPECT_EQ(SendColumn(3), QStringLiteral("en attente"));
   EXPECT_TRUE(Logged(u"Arrêt de l'envoi des pistes."));
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].rfind(workflow::BilanEnvoi({2, 3}, 3), 0), 0u);
-  EXPECT_EQ(Status(), Q(workflow::BilanEnvoi({2, 3}, 3) + u" Album rendu disponible."));
+  EXPECT_EQ(dialogs_.questions,
+            std::vector<std::u16string>{workflow::QuestionDisponibilite({2, 3}, 3)});
+  EXPECT_TRUE(Status().startsWith(Q(workflow::BilanEnvoi({2, 3}, 3) + u" Album non rendu disponible")));
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
 
   // The next click sends tracks 2 and 3 only, under their own numbers.
@@ -114,7 +126,88 @@ TEST_F(SendIntegrityTest, TheStopEndsAnUploadsPauseAndTheNextClickSendsOnlyTheRe
   EXPECT_EQ(Catalogue(), "disponible|1:Le Printemps|2:L'Été|3:L'Automne");
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(SendColumn(n), QStringLiteral("envoyée")) << n;
   EXPECT_FALSE(Enabled("Btn_envoi_piste"));
+  EXPECT_EQ(dialogs_.questions.size(), 1u);
+}
+
+// A server that reads an upload whole and then never answers: the stop ends the upload
+// at once, the stalled track is not counted as stored, and the album is not made
+// available with tracks missing unless the operator says so.
+TEST_F(SendIntegrityTest, TheStopEndsAnUploadTheServerStallsOnAndTheAlbumStaysHidden) {
+  Open();
+  ScanAndRip();
+  WriteFile(Temp() / "jaquette.jpg", "\xff\xd8\xff\xe0jpeg");
+  WhenUploadStarts(2, [&] {
+    server_->SetFaults(-1, -1, 1);
+    // The stop comes once the server holds track 2's upload.
+    WhenDuring([&] { return TrackUploadsReceived() == 2; }, [&] { Click("btn_stopper_envoi"); });
+  });
+  Click("Btn_envoi_piste");  // the question's default: No
+  EXPECT_EQ(Catalogue(), "non disponible|1:Le Printemps");
+  EXPECT_TRUE(StoredAlbums(*server_).at(0).jaquette.empty());
+  EXPECT_EQ(SendColumn(2), QStringLiteral("échec : envoi arrêté"));
+  EXPECT_EQ(SendColumn(3), QStringLiteral("en attente"));
+  EXPECT_EQ(dialogs_.questions,
+            std::vector<std::u16string>{workflow::QuestionDisponibilite({2, 3}, 3)});
+  EXPECT_TRUE(Logged(u"Arrêt de l'envoi des pistes."));
+  EXPECT_TRUE(Logged(u"Jaquette non envoyée : envoi arrêté."));
+  EXPECT_FALSE(Logged(catalogue::kWaitingMessage)) << "the stop is no failure to retry";
+  EXPECT_FALSE(window_->State().bool_envoi_en_cours);
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+
+  // Yes to the question of the next send's end is not needed: every track then goes,
+  // and the cover with them.
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(Catalogue(), "disponible|1:Le Printemps|2:L'Été|3:L'Automne");
+  EXPECT_FALSE(StoredAlbums(*server_).at(0).jaquette.empty());
+}
+
+// Not one track stored: nothing to ask, and an empty album is never made available.
+TEST_F(SendIntegrityTest, WhenEveryUploadIsRefusedNothingIsAskedAndTheAlbumStaysHidden) {
+  Open();
+  ScanAndRip();
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  for (int row = 0; row < 3; ++row) grid->item(row, 1)->setText(QString(1001, QLatin1Char('x')));
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(Catalogue(), "non disponible");
   EXPECT_TRUE(dialogs_.questions.empty());
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(SendColumn(n), QStringLiteral("échec : refusée par le serveur")) << n;
+  }
+  EXPECT_TRUE(Status().startsWith(Q(workflow::BilanEnvoi({1, 2, 3}, 3) + u" Aucune piste")));
+  EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+}
+
+// A tag that cannot be written (here the file size limit, as a full disk fails a write)
+// keeps its track from the catalogue: no track goes without the tags the send meant.
+TEST_F(SendIntegrityTest, ATrackWhoseTagsCannotBeSavedIsNotSentAndCountsAsMissing) {
+  Open();
+  ScanAndRip();
+  const uintmax_t size_before = std::filesystem::file_size(TrackFile(2));
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit unlimited = limit;
+  // From track 2's tags to its end, no file may grow past 4 KiB.
+  WhenProgress("ProgressBar3", [](int v) { return v >= workflow::SendProgress::Terminee(1); }, [&] {
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  WhenProgress("ProgressBar3", [](int v) { return v >= workflow::SendProgress::Terminee(2); },
+                [&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
+  Click("Btn_envoi_piste");  // the question's default: No
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_TRUE(Logged(u"Error writing file."));  // the second line of the save's entry
+  EXPECT_EQ(SendColumn(2), QStringLiteral("échec : étiquettes non écrites (Error writing file.)"));
+  EXPECT_EQ(Catalogue(), "non disponible|1:Le Printemps|3:L'Automne");
+  EXPECT_EQ(dialogs_.questions, std::vector<std::u16string>{workflow::QuestionDisponibilite({2}, 3)});
+  EXPECT_EQ(std::filesystem::file_size(TrackFile(2)), size_before) << "the file is whole";
+
+  Click("Btn_envoi_piste");  // room again: track 2 goes, as track 2
+  EXPECT_EQ(Catalogue(), "disponible|1:Le Printemps|2:L'Été|3:L'Automne");
 }
 
 TEST_F(SendIntegrityTest, ATrackTheServerRefusesKeepsTheAlbumHiddenUnlessTheOperatorSaysSo) {
@@ -181,6 +274,30 @@ TEST_F(SendIntegrityTest, TheSameDiscSentAgainToItsAlbumIsAskedAboutFirst) {
   Click("Btn_envoi_piste");
   EXPECT_EQ(Catalogue(),
             "disponible|1:Le Printemps|2:L'Été|3:L'Automne|4:Le Printemps|5:L'Été|6:L'Automne");
+}
+
+// The count found by the scan's search is stale once tracks went in from elsewhere
+// (here another workstation's upload, made with curl): the send asks the catalogue
+// again before it numbers the tracks or asks about a non-empty album.
+TEST_F(SendIntegrityTest, TheAlbumsTrackCountIsAskedAgainJustBeforeTheSend) {
+  Open();
+  ScanAndRip();
+  ASSERT_EQ(window_->State().tableau_album.at(0).nb_piste, 0);
+  const ProcessResult upload = RunProcess(
+      {"curl", "-s", "-F", "method=post", "-F", "id_album=QS-1", "-F", "num_piste=1", "-F",
+       "filename=Ailleurs", "-F", "file=@" + TrackFile(1).string(),
+       server_->BaseUrl() + "/application/ripper/audio_fonction_ripper_upl.php"});
+  ASSERT_EQ(upload.out, "1") << upload.err;
+  Click("Btn_envoi_piste");  // No, the default
+  catalogue::AlbumQM now = window_->State().tableau_album.at(0);
+  now.nb_piste = 1;
+  EXPECT_EQ(dialogs_.questions, std::vector<std::u16string>{workflow::QuestionAlbumNonVide(now, 3)});
+  EXPECT_TRUE(Logged(u"L'album \"Les Quatre Saisons\" contient maintenant 1 piste(s) dans Quavermill."));
+  EXPECT_EQ(Catalogue(), "non disponible|1:Ailleurs");
+
+  dialogs_.confirm_answer = true;  // Yes: the tracks go after the one already there
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(Catalogue(), "disponible|1:Ailleurs|2:Le Printemps|3:L'Été|4:L'Automne");
 }
 
 TEST_F(SendIntegrityTest, ADiscPulledDuringTheRipIsNamedAndItsMissingTracksAreNotSentSilently) {

@@ -30,7 +30,14 @@ void ClearPreviousDisc(const WorkflowContext& ctx) {
   vider_repertoire(ctx.state.chem_temporaire);
   std::error_code ignored;
   std::filesystem::create_directories(ctx.state.chem_temporaire, ignored);
-  ctx.state.album_en_cours.liste_pistes.clear();
+  // Nothing of the previous disc may name this one: a disc no lookup knows is tagged
+  // with what the operator gives it, not with the last disc's artist, album or year.
+  cddb::Album& album = ctx.state.album_en_cours;
+  album.liste_pistes.clear();
+  album.genre.clear();
+  album.artiste.clear();
+  album.nom_album.clear();
+  album.date_edition.clear();
 }
 
 struct DiscIdentity {

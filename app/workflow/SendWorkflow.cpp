@@ -8,6 +8,7 @@
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/SendOutcome.h"
 #include "app/workflow/SendProgress.h"
+#include "app/workflow/TrackGrid.h"
 #include "common/TextCodec.h"
 #include "common/TextRules.h"
 
@@ -46,8 +47,16 @@ class SendingState {
   const WorkflowContext& ctx_;
 };
 
-void SaveId3v1(const WorkflowContext& ctx, const std::filesystem::path& chemin,
-               const std::u16string& titre, int32_t numero) {
+constexpr char16_t kEtiquettesNonEcrites[] = u"étiquettes non écrites";
+
+std::u16string EtiquettesNonEcrites(const std::u16string& raison) {
+  return std::u16string(kEtiquettesNonEcrites) + u" (" + raison + u")";
+}
+
+// The ID3v1 tag saved; nothing when it was, else why not.
+std::optional<std::u16string> SaveId3v1(const WorkflowContext& ctx,
+                                        const std::filesystem::path& chemin,
+                                        const std::u16string& titre, int32_t numero) {
   const cddb::Album& album = ctx.state.album_en_cours;
   tags::TID3v1Tag& v1 = ctx.state.tag_id3v1;
   v1.Title = titre;
@@ -60,7 +69,9 @@ void SaveId3v1(const WorkflowContext& ctx, const std::filesystem::path& chemin,
   ctx.view.ajouter_log(u"ajouter_tag_mp3 - 2");
   const int32_t r1 = v1.SaveToFile(chemin, false);
   ctx.view.ajouter_log(u"ajouter_tag_mp3 - 3");
-  if (r1 != 0) ctx.view.ajouter_log(u"Error saving ID3v1 tag, error code: " + Decimal(r1));
+  if (r1 == 0) return std::nullopt;
+  ctx.view.ajouter_log(u"Error saving ID3v1 tag, error code: " + Decimal(r1));
+  return EtiquettesNonEcrites(u"ID3v1, code " + Decimal(r1));
 }
 
 // The picture's MIME type from its upper-cased extension.
@@ -139,8 +150,30 @@ void Noter(const WorkflowContext& ctx, int n, EtatPiste etat, std::u16string rai
 }
 
 std::u16string RaisonDe(catalogue::Livraison livraison) {
-  return livraison == catalogue::Livraison::kRefusee ? u"refusée par le serveur"
-                                                      : u"serveur injoignable";
+  switch (livraison) {
+    case catalogue::Livraison::kRefusee: return u"refusée par le serveur";
+    case catalogue::Livraison::kArretee: return u"envoi arrêté";
+    case catalogue::Livraison::kAcceptee:
+    case catalogue::Livraison::kSansReponse: break;
+  }
+  return u"serveur injoignable";
+}
+
+// Both tags of the track; nothing when they were saved, else why not. A track whose tags
+// are not what the send meant them to be must not reach the catalogue.
+std::optional<std::u16string> Etiqueter(const WorkflowContext& ctx,
+                                        const std::filesystem::path& chemin,
+                                        const std::u16string& titre, int32_t numero) {
+  const std::u16string chemin_text = PathText(chemin);
+  std::optional<std::u16string> echec;
+  try {
+    echec = ajouter_tag_mp3(ctx, chemin, titre, numero);
+  } catch (const std::exception& error) {
+    ctx.view.ajouter_log(u"ajout impossible de tag MP3 " + chemin_text);
+    echec = EtiquettesNonEcrites(text::DecodeUtf8(error.what()));
+  }
+  ctx.view.ajouter_log(u"Btn_envoi_pisteClick 2 " + chemin_text);
+  return echec;
 }
 
 // One track of the rip: tags, the file check, the upload; its fate in the record.
@@ -163,12 +196,12 @@ void SendTrack(const WorkflowContext& ctx, catalogue::Uploads& uploads, BarreEnv
     barre.Terminee(row);
     return;
   }
-  try {
-    ajouter_tag_mp3(ctx, chemin, titre, numero);
-  } catch (const std::exception&) {
-    ctx.view.ajouter_log(u"ajout impossible de tag MP3 " + chemin_text);
+  if (std::optional<std::u16string> echec = Etiqueter(ctx, chemin, titre, numero)) {
+    ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" non envoyée : " + *echec);
+    Noter(ctx, row, EtatPiste::kEchec, std::move(*echec));
+    barre.Terminee(row);
+    return;
   }
-  ctx.view.ajouter_log(u"Btn_envoi_pisteClick 2 " + chemin_text);
   barre.Televersement(row);
   try {
     const catalogue::Livraison livraison =
@@ -209,6 +242,21 @@ void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads, Barr
   barre.Televersement(rows);
 }
 
+// The album's track count as the catalogue holds it now: tracks may have been added
+// since the search (another workstation, an earlier send), and the numbering and the
+// question about a non-empty album follow it. The search's count stays when the
+// catalogue no longer lists the album under its name.
+void RelireNombrePistes(const WorkflowContext& ctx, catalogue::AlbumQM& album) {
+  catalogue::Transport transport = ctx.MakeTransport();
+  const std::optional<catalogue::AlbumQM> now =
+      catalogue::CatalogueQueries(transport, ctx.state.var_url_serveur).relire_album(album);
+  if (now && now->nb_piste != album.nb_piste) {
+    ctx.view.ajouter_log(u"L'album \"" + album.nom_album + u"\" contient maintenant " +
+                         Decimal(now->nb_piste) + u" piste(s) dans Quavermill.");
+    album.nb_piste = now->nb_piste;
+  }
+}
+
 // The album, the numbering and the operator's consent for the first send of a rip;
 // nothing when the send must not start.
 std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
@@ -219,7 +267,7 @@ std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
     ctx.dialogs.ShowMessage(kNoAlbumSelectedMessage);
     return std::nullopt;
   }
-  const catalogue::AlbumQM album = ctx.state.tableau_album[static_cast<size_t>(selected)];
+  catalogue::AlbumQM album = ctx.state.tableau_album[static_cast<size_t>(selected)];
   // Tracks ripped with silence in place of what could not be read, tracks not read at
   // all, and tracks added to an album that already holds some go only when the
   // operator says so.
@@ -231,6 +279,7 @@ std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
   if (!illisibles.empty() && !ctx.dialogs.Confirm(QuestionPistesIllisibles(illisibles))) {
     return std::nullopt;
   }
+  RelireNombrePistes(ctx, album);
   if (album.nb_piste > 0 &&
       !ctx.dialogs.Confirm(QuestionAlbumNonVide(album, ctx.state.envoi.Pistes()))) {
     return std::nullopt;
@@ -252,29 +301,77 @@ void Annoncer(const WorkflowContext& ctx, const std::u16string& text, const Cibl
   ctx.view.MontrerIssueEnvoi(TexteIssueEnvoi(issue), issue.manquantes.empty());
 }
 
-// After the tracks and the cover: the album made available, as the operator decides
-// when tracks are missing, and the window told what happened.
+// A disc that no lookup named: its album is the catalogue album the operator typed and
+// chose, and its tags (TALB and the ID3v1 album) carry that name rather than nothing.
+void NommerAlbumSaisi(const WorkflowContext& ctx, const CibleEnvoi& cible) {
+  std::u16string& nom_album = ctx.state.album_en_cours.nom_album;
+  if (!Trim(nom_album).empty()) return;
+  nom_album = cible.album.nom_album;
+  ctx.view.ajouter_log(u"Nom album :" + nom_album);
+}
+
+// The titles of the tracks about to be sent, checked: a blank one, or one that is still
+// its file's name, goes only when the operator says so (default No).
+bool TitresAcceptes(const WorkflowContext& ctx) {
+  const auto& files = ctx.state.album_en_cours.liste_fichier_pistes;
+  std::vector<TitreProvisoireDePiste> provisoires;
+  for (const int n : ctx.state.envoi.AEnvoyer()) {
+    const std::u16string titre = ctx.view.GridTitle(n);
+    const std::u16string fichier =
+        static_cast<size_t>(n - 1) < files.size() ? files[static_cast<size_t>(n - 1)] : u"";
+    if (TitreProvisoire(titre, fichier)) provisoires.push_back({n, Trim(titre)});
+  }
+  return provisoires.empty() || ctx.dialogs.Confirm(QuestionTitresProvisoires(provisoires));
+}
+
+// One line in the log before the tracks go, when titles hold characters that
+// Windows-1252 lacks: those fields carry them as character references.
+void SignalerReferences(const WorkflowContext& ctx) {
+  std::vector<int> pistes;
+  for (const int n : ctx.state.envoi.AEnvoyer()) {
+    if (!text::FitsWindows1252(ctx.view.GridTitle(n))) pistes.push_back(n);
+  }
+  if (!pistes.empty()) ctx.view.ajouter_log(LigneReferencesCaracteres(pistes));
+}
+
+// The cover, unless the operator stopped the send: a stop ends every upload at once,
+// and the next send takes the cover along with the missing tracks.
+void EnvoyerJaquette(const WorkflowContext& ctx, catalogue::Uploads& uploads,
+                     const CibleEnvoi& cible) {
+  const std::filesystem::path jaquette = CheminJaquette(ctx.state);
+  if (!ctx.state.bool_stopper_envoi_piste) {
+    uploads.envoyer_jaquette(cible.album.id_album, jaquette);
+  } else if (FileExists(jaquette)) {
+    ctx.view.ajouter_log(u"Jaquette non envoyée : envoi arrêté.");
+  }
+}
+
+constexpr char16_t kRenvoyer[] =
+    u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" pour envoyer les "
+    u"pistes manquantes.";
+
+// After the tracks and the cover: the album made available when every track is stored,
+// or when some are and the operator says so (after a stop as after failures); never when
+// none is. The window is told what happened.
 void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
               const CibleEnvoi& cible) {
-  const std::vector<int> non_envoyees = ctx.state.envoi.NonEnvoyees();
-  const size_t pistes = ctx.state.envoi.Pistes();
+  const EnvoiDuRip& envoi = ctx.state.envoi;
+  const std::vector<int> non_envoyees = envoi.NonEnvoyees();
+  const size_t pistes = envoi.Pistes();
   const std::u16string bilan = BilanEnvoi(non_envoyees, pistes);
   catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
-  if (ctx.state.bool_stopper_envoi_piste) {
-    // The operator's own stop: the album is made available as it stands, and told.
-    ctx.view.ajouter_log(u"Arrêt de l'envoi des pistes.");
+  if (ctx.state.bool_stopper_envoi_piste) ctx.view.ajouter_log(u"Arrêt de l'envoi des pistes.");
+  if (non_envoyees.empty()) {
+    if (!ctx.state.bool_stopper_envoi_piste) {
+      ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
+    }
     queries.rendre_album_disponible(cible.album.id_album);
     Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
-    if (!non_envoyees.empty()) {
-      ctx.dialogs.ShowMessage(bilan + u"\r\nL'album a été rendu disponible sans elles ; cliquez à "
-                              u"nouveau sur \"3> Envoi le CD\" pour les envoyer.");
-    }
     return;
   }
-  if (non_envoyees.empty()) {
-    ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
-    queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
+  if (non_envoyees.size() == pistes) {
+    Annoncer(ctx, bilan + u" Aucune piste n'est enregistrée :" + kRenvoyer, cible,
+             Disponibilite::kNonRendue);
     return;
   }
   if (ctx.dialogs.Confirm(QuestionDisponibilite(non_envoyees, pistes))) {
@@ -282,9 +379,7 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
     Annoncer(ctx, bilan + u" Album rendu disponible sans elles.", cible,
              Disponibilite::kRendueSansElles);
   } else {
-    Annoncer(ctx, bilan + u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" "
-                          u"pour envoyer les pistes manquantes.",
-             cible, Disponibilite::kNonRendue);
+    Annoncer(ctx, bilan + kRenvoyer, cible, Disponibilite::kNonRendue);
   }
 }
 
@@ -294,10 +389,11 @@ std::filesystem::path CheminJaquette(const RipperState& state) {
   return state.chem_temporaire / "jaquette.jpg";
 }
 
-void ajouter_tag_mp3(const WorkflowContext& ctx, const std::filesystem::path& chemin,
-                     const std::u16string& titre, int32_t numero) {
+std::optional<std::u16string> ajouter_tag_mp3(const WorkflowContext& ctx,
+                                              const std::filesystem::path& chemin,
+                                              const std::u16string& titre, int32_t numero) {
   ctx.view.ajouter_log(u"ajouter_tag_mp3 - 1");
-  SaveId3v1(ctx, chemin, titre, numero);
+  std::optional<std::u16string> echec = SaveId3v1(ctx, chemin, titre, numero);
   ctx.view.ajouter_log(u"ajouter_tag_mp3 - 4");
   SetId3v2Frames(ctx, titre, numero);
   ctx.view.ajouter_log(u"ajouter_tag_mp3 - 11");
@@ -306,8 +402,10 @@ void ajouter_tag_mp3(const WorkflowContext& ctx, const std::filesystem::path& ch
   if (r2 != 0) {
     ctx.view.ajouter_log(u"Error saving ID3v2 tag, error code: " + Decimal(r2) + u"\r\n" +
                          tags::TagErrorCodeToText(r2));
+    echec = EtiquettesNonEcrites(tags::TagErrorCodeToText(r2));
   }
   ctx.view.ajouter_log(u"ajouter_tag_mp3 - 13");
+  return echec;
 }
 
 bool verifier_fichier_piste(const WorkflowContext& ctx, const std::filesystem::path& chemin) {
@@ -334,6 +432,7 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
   if (!occupation) return;
   EnvoiDuRip& envoi = ctx.state.envoi;
   if (envoi.Pistes() == 0) return;  // no complete rip of this disc
+  if (!TitresAcceptes(ctx)) return;
   const bool reprise = envoi.Cible().has_value();
   if (!reprise) {
     std::optional<CibleEnvoi> cible = ChoisirCible(ctx);
@@ -341,6 +440,7 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
     envoi.Cibler(std::move(*cible));
   }
   const CibleEnvoi cible = *envoi.Cible();
+  NommerAlbumSaisi(ctx, cible);
 
   ctx.view.SetSendButtonEnabled(false);
   ctx.view.ajouter_log(u"Envoi des pistes MP3 vers le serveur");
@@ -348,6 +448,7 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
     ctx.view.ajouter_log(u"Reprise de l'envoi vers l'album " + cible.album.nom_album +
                          u" : pistes " + ListeNumeros(envoi.NonEnvoyees()));
   }
+  SignalerReferences(ctx);
   SendingState sending(ctx);
   catalogue::Transport transport = ctx.MakeTransport();
   BarreEnvoi barre(ctx.view, envoi.Pistes());
@@ -356,7 +457,7 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
       [&barre](uint64_t sent, uint64_t total) { barre.Octets(sent, total); },
       [&state = ctx.state] { return state.bool_stopper_envoi_piste; });
   EnvoyerPistes(ctx, uploads, barre, cible);
-  uploads.envoyer_jaquette(cible.album.id_album, CheminJaquette(ctx.state));
+  EnvoyerJaquette(ctx, uploads, cible);
   Conclure(ctx, transport, cible);
   barre.Finir();
   ctx.view.SetSendButtonEnabled(envoi.Incomplet());
@@ -364,36 +465,6 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
 
 void AfficherEtatsEnvoi(const WorkflowContext& ctx) {
   for (int n = 1; static_cast<size_t>(n) <= ctx.state.envoi.Pistes(); ++n) MontrerEtat(ctx, n);
-}
-
-std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes) {
-  const int64_t first = int64_t{album.nb_piste} + 1;
-  const int64_t last = int64_t{album.nb_piste} + static_cast<int64_t>(pistes);
-  return u"L'album \"" + album.nom_album + u"\" contient déjà " + Decimal(album.nb_piste) +
-         u" piste(s) dans Quavermill : les pistes de ce CD y seront ajoutées sous les numéros " +
-         Decimal(first) + u" à " + Decimal(last) +
-         u".\r\nOui : c'est le disque suivant d'un coffret. Non : ce disque y est peut-être "
-         u"déjà.\r\nAjouter ces pistes à l'album ?";
-}
-
-std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles) {
-  return u"Ces pistes n'ont pas pu être lues sur le CD et ne seront pas envoyées : pistes " +
-         ListeNumeros(illisibles) + u".\r\nEnvoyer quand même les autres pistes vers Quavermill ?";
-}
-
-std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes) {
-  return BilanEnvoi(non_envoyees, pistes) +
-         u"\r\nRendre quand même l'album disponible sans ces pistes ?";
-}
-
-std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes) {
-  if (non_envoyees.empty()) {
-    return u"Envoi terminé : les " + Decimal(static_cast<int64_t>(pistes)) +
-           u" piste(s) sont dans Quavermill.";
-  }
-  return u"Envoi incomplet : " + Decimal(static_cast<int64_t>(non_envoyees.size())) +
-         u" piste(s) sur " + Decimal(static_cast<int64_t>(pistes)) + u" non envoyée(s) (pistes " +
-         ListeNumeros(non_envoyees) + u").";
 }
 
 }  // namespace qm::workflow

@@ -1,17 +1,22 @@
 // Step 3, "3> Envoi le CD": for every track of the rip not yet stored, in disc order,
-// both tags are written into the track file, the file is checked (a file left as ".tmp"
-// by an interrupted tag rewrite is renamed back), and it is uploaded to the catalogue
-// album that was selected when the first send of the rip started; then the cover, then
-// the album is made available. The stop button ends the send before its next track
-// (and ends an upload's retry pause). After failures the album is made available only
-// if the operator says so, and the button stays enabled to send the missing tracks.
+// the file is checked (a file left as ".tmp" by an interrupted tag rewrite is renamed
+// back), both tags are written into it, and it is uploaded to the catalogue album that
+// was selected when the first send of the rip started (a track whose tags could not be
+// saved is not uploaded); then the cover, then the album is made available. Titles that
+// are blank or still a file name are sent only on the operator's say-so. The stop button
+// ends the upload under way at once, whatever the server does, and the send with it.
+// After a stop or failures the album is made available only if the operator says so,
+// never when no track at all is stored, and the button stays enabled to send the
+// missing tracks.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/workflow/SendQuestions.h"
 #include "app/workflow/WorkflowContext.h"
 
 namespace qm::workflow {
@@ -29,15 +34,12 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx);
 // The grid's send column from the rip's record.
 void AfficherEtatsEnvoi(const WorkflowContext& ctx);
 
-// The texts of the send's questions and closing lines.
-std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes);
-std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles);
-std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes);
-std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes);
-
-// Writes the ID3v1 and ID3v2 tags of one track; the results go to the log.
-void ajouter_tag_mp3(const WorkflowContext& ctx, const std::filesystem::path& chemin,
-                     const std::u16string& titre, int32_t numero);
+// Writes the ID3v1 and ID3v2 tags of one track; the results go to the log. Nothing when
+// both were saved, otherwise why the track's tags are not what the send meant them to be
+// ("étiquettes non écrites (...)").
+std::optional<std::u16string> ajouter_tag_mp3(const WorkflowContext& ctx,
+                                              const std::filesystem::path& chemin,
+                                              const std::u16string& titre, int32_t numero);
 
 // True when the track file is in place (after renaming "<file>.tmp" back if needed);
 // otherwise the operator is told and the result is false.

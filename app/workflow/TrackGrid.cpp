@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/TextCodec.h"
+#include "common/TextRules.h"
 
 namespace qm::workflow {
 namespace {
@@ -12,6 +13,10 @@ std::u16string FileNameOf(const std::u16string& path) {
 }
 
 }  // namespace
+
+bool TitreProvisoire(const std::u16string& titre, const std::u16string& fichier) {
+  return Trim(titre).empty() || titre == FileNameOf(fichier);
+}
 
 GrilleDePistes afficher_liste_pistes(const cddb::Album& album, int current_row_count) {
   const auto& files = album.liste_fichier_pistes;

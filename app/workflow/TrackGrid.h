@@ -32,4 +32,8 @@ inline constexpr char16_t kGridTitleHeader[] = u"Titre";
 // `current_row_count` rows (header included).
 GrilleDePistes afficher_liste_pistes(const cddb::Album& album, int current_row_count);
 
+// True when a row's title is no real title: blank, or still the name of the track's
+// file that the grid shows when no lookup named the track.
+bool TitreProvisoire(const std::u16string& titre, const std::u16string& fichier);
+
 }  // namespace qm::workflow

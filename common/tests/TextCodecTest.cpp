@@ -37,6 +37,30 @@ TEST(Substitution, AccentedLettersFallBackToBaseLetterElseQuestionMark) {
   EXPECT_EQ(DecodeUsAscii("a\xE9z"), u"a?z");
 }
 
+// What a form in Windows-1252 submits: the code page's own bytes, and a decimal
+// character reference for every character it cannot hold.
+TEST(Windows1252WithReferences, CharactersOutsideTheCodePageBecomeDecimalReferences) {
+  struct Case {
+    std::u16string in;
+    std::string out;
+    bool fits;
+  };
+  const Case cases[] = {
+      {u"Été 85 \u20AC & co", "\xC9t\xE9 85 \x80 & co", true},
+      {u"東京の夜", "&#26481;&#20140;&#12398;&#22812;", false},
+      {u"Ελλ", "&#917;&#955;&#955;", false},
+      {u"\u0100x", "&#256;x", false},  // no base-letter fallback here
+      {u"a\U0001F600b", "a&#128512;b", false},  // a surrogate pair is one character
+      {std::u16string(u"a") + char16_t{0xD800} + u"b", "a&#65533;b", false},  // a lone one
+      {u"&#26481;", "&#26481;", true},  // a reference typed as text stays as typed
+      {u"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeWindows1252WithReferences(c.in), c.out) << c.out;
+    EXPECT_EQ(FitsWindows1252(c.in), c.fits) << c.out;
+  }
+}
+
 TEST(Utf8, RoundTripsAndReplacesIllFormedBytes) {
   const std::u16string text = u"Été \u4E2D \U0001F600";
   EXPECT_EQ(DecodeUtf8(EncodeUtf8(text)), text);

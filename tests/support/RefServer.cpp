@@ -189,10 +189,11 @@ std::string RefServer::TestGet(const std::string& path) const {
   return reply->body;
 }
 
-void RefServer::SetFaults(int fail, int drop) {
+void RefServer::SetFaults(int fail, int drop, int stall) {
   std::string query;
   if (fail >= 0) query += "fail=" + std::to_string(fail);
   if (drop >= 0) query += (query.empty() ? "" : "&") + std::string("drop=") + std::to_string(drop);
+  if (stall >= 0) query += (query.empty() ? "" : "&") + std::string("stall=") + std::to_string(stall);
   TestGet("/__test/faults?" + query);
 }
 

@@ -70,8 +70,10 @@ class RefServer {
   std::string BaseUrl() const;  // "http://127.0.0.1:<port>", no trailing "/"
   const std::filesystem::path& DataDir() const { return data_dir_; }
 
-  // Sets the pending faults; a negative count leaves that one as it is.
-  void SetFaults(int fail, int drop);
+  // Sets the pending faults; a negative count leaves that one as it is. A stalled
+  // request is read whole and never answered (the server holds the connection until
+  // the client closes it).
+  void SetFaults(int fail, int drop, int stall = -1);
   std::vector<LoggedRequest> Requests() const;
   void ClearRequests();
   std::string CatalogueXml() const;  // GET /__test/albums

@@ -47,7 +47,7 @@ const char* const kUsage =
     "  --help         show this text\n"
     "\n"
     "The first line of standard output is the port the server listens on, alone.\n"
-    "SIGTERM or SIGINT stops the server. Test-only paths: /__test/faults?fail=N&drop=N,\n"
+    "SIGTERM or SIGINT stops the server. Test-only paths: /__test/faults?fail=N&drop=N&stall=N,\n"
     "GET /__test/requests (the request log), DELETE /__test/requests (clears it),\n"
     "GET /__test/albums (the catalogue as XML).\n";
 

@@ -53,6 +53,9 @@ class RawServer : public httplib::Server {
   struct Exchange {
     httplib::Headers headers;  // as received, before any rewriting
     bool drop = false;         // set by a handler: close without replying
+    // Set by a handler: send nothing and hold the connection until the client closes it
+    // (at most SocketStream::kLongestStall), then close it without replying.
+    bool stall = false;
     // Set by a handler that reads the body itself rather than have it held in
     // Request::body.
     std::optional<ReadBody> read_body;

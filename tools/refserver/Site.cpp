@@ -169,6 +169,9 @@ void Site::Handle(const httplib::Request& req, httplib::Response& res, size_t bo
       case Faults::Action::kDrop:
         RawServer::Current().drop = true;
         return;
+      case Faults::Action::kStall:
+        RawServer::Current().stall = true;
+        return;
       case Faults::Action::kFail:
         return ReplyUtf8(res, "Injected failure\n", "text/plain", 500);
       case Faults::Action::kServe:
@@ -206,7 +209,7 @@ void Site::Record(const httplib::Request& req, const httplib::Response& res) {
   if (IsTestPath(req.path)) return;
   LoggedRequest record;
   const RawServer::Exchange& exchange = RawServer::Current();
-  record.status = exchange.drop ? 0 : res.status;
+  record.status = exchange.drop || exchange.stall ? 0 : res.status;
   record.method = req.method;
   record.target = req.target;
   record.version = req.version;

@@ -32,6 +32,17 @@ bool WaitFor(int fd, short events, SocketStream::Clock::duration wait) {
   return rc > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
 }
 
+// Holds a stalled exchange's connection until the client closes it or the longest stall
+// has passed; whatever the client sends meanwhile is read and dropped.
+void WaitForClientToLeave(int fd) {
+  const auto until = SocketStream::Clock::now() + SocketStream::kLongestStall;
+  char sink[4096];
+  while (WaitFor(fd, POLLIN | POLLRDHUP, until - SocketStream::Clock::now())) {
+    const ssize_t n = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
+  }
+}
+
 void AddressOf(int fd, bool peer, std::string& ip, int& port) {
   sockaddr_storage addr{};
   socklen_t len = sizeof addr;
@@ -111,7 +122,11 @@ ssize_t SocketStream::read(char* ptr, size_t size) {
 }
 
 ssize_t SocketStream::write(const char* ptr, size_t size) {
-  if (exchange_.drop) return static_cast<ssize_t>(size);
+  if (exchange_.stall && !stalled_) {
+    WaitForClientToLeave(fd_);
+    stalled_ = true;
+  }
+  if (exchange_.drop || exchange_.stall) return static_cast<ssize_t>(size);
   if (!is_writable()) return -1;
   ssize_t n;
   do n = send(fd_, ptr, size, MSG_NOSIGNAL);

@@ -3,7 +3,8 @@
 // slow client cannot stretch. The head must arrive whole before its deadline;
 // once the body starts, every wait is bounded and, after a grace period, the
 // body must keep up a minimum average rate. Once the exchange is marked to be
-// dropped, the reply is swallowed.
+// dropped, the reply is swallowed; once it is marked stalled, the first write waits
+// for the client to close the connection, and the reply is swallowed too.
 #pragma once
 
 #include <httplib.h>
@@ -19,6 +20,8 @@ namespace qm::refserver {
 class SocketStream : public httplib::Stream {
  public:
   using Clock = std::chrono::steady_clock;
+  // The longest a stalled exchange holds its connection.
+  static constexpr std::chrono::seconds kLongestStall{120};
 
   // `head_start` holds bytes already received from the socket; they are read first.
   SocketStream(int fd, std::string head_start, Clock::time_point head_deadline,
@@ -56,6 +59,7 @@ class SocketStream : public httplib::Stream {
   bool in_body_ = false;
   Clock::time_point body_start_{};
   size_t body_start_delivered_ = 0;
+  bool stalled_ = false;  // the stall's wait is over
 };
 
 }  // namespace qm::refserver

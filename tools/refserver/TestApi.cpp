@@ -21,10 +21,11 @@ int CountParam(const httplib::Request& req, const char* name) {
 }
 
 void ServeFaults(const httplib::Request& req, httplib::Response& res, Faults& faults) {
-  faults.Set(CountParam(req, "fail"), CountParam(req, "drop"));
+  faults.Set(CountParam(req, "fail"), CountParam(req, "drop"), CountParam(req, "stall"));
   ReplyUtf8(res,
             "fail=" + std::to_string(faults.pending_failures()) +
-                " drop=" + std::to_string(faults.pending_drops()) + "\n",
+                " drop=" + std::to_string(faults.pending_drops()) +
+                " stall=" + std::to_string(faults.pending_stalls()) + "\n",
             "text/plain");
 }
 

@@ -1,9 +1,9 @@
 // The test-only paths, which tests use to steer the server and read what it
 // received. They are neither logged nor subject to fault injection.
 //
-//   GET    /__test/faults[?fail=N][&drop=N]  sets the pending faults (a missing
-//          parameter leaves its count as it is); answers "fail=N drop=M" LF
-//          with the counts now pending
+//   GET    /__test/faults[?fail=N][&drop=N][&stall=N]  sets the pending faults (a
+//          missing parameter leaves its count as it is); answers "fail=N drop=M
+//          stall=K" LF with the counts now pending
 //   GET    /__test/requests   the request log (format in RequestLog.h)
 //   DELETE /__test/requests   empties the request log
 //   GET    /__test/stalled-port  the number of a loopback port that never completes a

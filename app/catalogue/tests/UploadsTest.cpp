@@ -82,6 +82,19 @@ TEST_F(UploadsTest, TrackBodyOnTheWireByteForByte) {
   EXPECT_EQ(window_.status, u"");
 }
 
+// As a browser submits a Windows-1252 form: what the code page lacks goes as decimal
+// character references, and an "&" of the title stays an "&".
+TEST_F(UploadsTest, ATitleOutsideWindows1252GoesWithCharacterReferences) {
+  peer_.responses = {HttpResponse(200, "1")};
+  uploads_.envoyer_piste(u"7", 1, u"東京 & Ā \U0001F600", home_ / "Track3.mp3");
+  ASSERT_EQ(peer_.requests.size(), 1u);
+  EXPECT_NE(BodyOf(peer_.requests[0])
+                .find("name=\"filename\"\r\nContent-Type: text/plain\r\n"
+                      "Content-Transfer-Encoding: binary\r\n\r\n"
+                      "%26%2326481%3B%26%2320140%3B+%26+%26%23256%3B+%26%23128512%3B\r\n"),
+            std::string::npos);
+}
+
 TEST_F(UploadsTest, OneAndALineBreakIsAnErrorForATrackAndSuccessForTheCover) {
   peer_.responses = {HttpResponse(200, "1\r\n"), HttpResponse(200, "1\r\n"),
                      HttpResponse(200, "Warning: bad album\n")};
@@ -157,6 +170,32 @@ TEST_F(UploadsTest, CancelEndsAWaitingUploadAsAFailure) {
       &pump);
   uploads_.envoyer_piste(u"7", 1, u"A", home_ / "Track3.mp3");
   EXPECT_TRUE(cancel_.IsCancelled());
+  EXPECT_EQ(window_.log, std::vector<std::u16string>{u"A - erreur d'envoi"});
+  EXPECT_TRUE(peer_.requests.empty()) << "never answered";
+  EXPECT_EQ(peer_.connections, 1) << "no second attempt";
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
+}
+
+// The operator's stop ends an upload that the server holds without answering, at once
+// and whatever the server does: not stored, not tried again.
+TEST_F(UploadsTest, TheStopEndsAnUploadTheServerHoldsWithoutAnswer) {
+  peer_.responses = {HttpResponse(200, "1")};
+  peer_.hold = true;
+  bool stop = false;
+  struct Pump {
+    test::PumpedHttpPeer& peer;
+    bool& stop;
+  } pump{peer_, stop};
+  platform::SetMessagePump(
+      [](void* context) {
+        auto& p = *static_cast<Pump*>(context);
+        p.peer.Step();
+        if (p.peer.HoldsCompleteRequest()) p.stop = true;
+      },
+      &pump);
+  Uploads uploads(transport_, peer_.BaseUrl(), {}, [&stop] { return stop; });
+  EXPECT_EQ(uploads.envoyer_piste(u"7", 1, u"A", home_ / "Track3.mp3"), Livraison::kArretee);
+  EXPECT_FALSE(cancel_.IsCancelled());
   EXPECT_EQ(window_.log, std::vector<std::u16string>{u"A - erreur d'envoi"});
   EXPECT_TRUE(peer_.requests.empty()) << "never answered";
   EXPECT_EQ(peer_.connections, 1) << "no second attempt";

@@ -121,6 +121,22 @@ TEST_F(XmcdEntryTest, ValuesEndAtAnyLineBreakOrAtTheEnd) {
   EXPECT_EQ(a.liste_pistes, (Titles{u"one", u"two"}));
 }
 
+// The format's escapes are decoded once the lines of a value are joined, so that one
+// cut between the backslash and its letter still counts; any other backslash stays.
+TEST_F(XmcdEntryTest, EscapesAreDecodedAfterTheLinesAreJoined) {
+  const Album a = Parse(
+      u"DTITLE=AC/DC / Back\\\\in\\\\Black\r\n"
+      u"TTITLE0=Back\\\\in\\\\Black\r\n"
+      u"TTITLE1=one\\ttwo\\nthree\r\n"
+      u"TTITLE2=cut \\\r\nTTITLE2=n here and \\\r\nTTITLE2=\\ there\r\n"
+      u"TTITLE3=C:\\x \\\\n \\\r\n");
+  EXPECT_EQ(a.artiste, u"AC/DC");
+  EXPECT_EQ(a.nom_album, u"Back\\in\\Black");
+  EXPECT_EQ(a.liste_pistes,
+            (Titles{u"Back\\in\\Black", u"one\ttwo\nthree", u"cut \n here and \\ there",
+                    u"C:\\x \\n \\"}));
+}
+
 TEST(ListerAlbums, TitlesOfTheCandidateLines) {
   struct Case {
     std::u16string chaine_albums;

@@ -41,7 +41,19 @@ TEST(FaultTest, DropsSetAtRunTimeCloseTheConnectionWithoutAReply) {
   EXPECT_EQ(HttpGet(url).status, 500);
   EXPECT_EQ(HttpGet(url).status, 200);
   EXPECT_EQ(Statuses(server), (std::vector<int>{0, 200, 0, 500, 200}));
-  EXPECT_EQ(HttpGet(server.BaseUrl() + "/__test/faults").body, "fail=0 drop=0\n");
+  EXPECT_EQ(HttpGet(server.BaseUrl() + "/__test/faults").body, "fail=0 drop=0 stall=0\n");
+}
+
+// A stalled request gets no reply while the client waits; once the client has given
+// up, the server serves the next one.
+TEST(FaultTest, AStalledRequestIsNeverAnsweredAndTheServerGoesOn) {
+  RefServer server;
+  server.SetFaults(-1, -1, 1);
+  const std::string url = CatalogueUrl(server, "op=trouver_album&nom=x");
+  EXPECT_FALSE(HttpGet(url, std::chrono::seconds(1)).answered);
+  EXPECT_EQ(HttpGet(url).status, 200);
+  EXPECT_EQ(Statuses(server), (std::vector<int>{0, 200}));
+  EXPECT_EQ(HttpGet(server.BaseUrl() + "/__test/faults").body, "fail=0 drop=0 stall=0\n");
 }
 
 // The state of a connection attempt to 127.0.0.1:port after a wait of `wait_ms`:

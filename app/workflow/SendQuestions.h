@@ -1,0 +1,28 @@
+// The questions the send asks before and after its tracks go, the line that sums a send
+// up, and the log line about titles sent as character references.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/catalogue/AlbumQM.h"
+
+namespace qm::workflow {
+
+// A track about to be sent whose title is no real one (blank, or its file's name).
+struct TitreProvisoireDePiste {
+  int numero = 0;
+  std::u16string titre;
+};
+
+std::u16string QuestionTitresProvisoires(const std::vector<TitreProvisoireDePiste>& pistes);
+std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes);
+std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles);
+std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes);
+std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes);
+
+// The tracks whose "filename" field carries characters outside Windows-1252 as
+// character references.
+std::u16string LigneReferencesCaracteres(const std::vector<int>& pistes);
+
+}  // namespace qm::workflow

@@ -68,14 +68,16 @@ TEST_F(PendingRipTest, AnUnsentRipIsAskedAboutAtCloseAndSentAfterARestart) {
   ProcessEvents();
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_EQ(dialogs_.questions[0], workflow::QuestionFermetureRipNonEnvoye(window_->State()));
-  EXPECT_NE(dialogs_.questions[0].find(u"3 piste(s) non envoyée(s) (pistes 1, 2, 3)"), std::u16string::npos);
+  EXPECT_NE(dialogs_.questions[0].find(u"3 piste(s) non envoyée(s) (pistes 1, 2, 3)"),
+            std::u16string::npos);
   EXPECT_TRUE(window_->isVisible());
 
   Restart();
   // The window says what waits, and shows the rip as it was left.
   EXPECT_TRUE(Logged(workflow::AnnonceRipEnAttente(window_->State())));
   EXPECT_EQ(Status(), Q(workflow::AnnonceRipEnAttente(window_->State())));
-  EXPECT_NE(workflow::AnnonceRipEnAttente(window_->State()).find(u"\"Les Quatre Saisons\""), std::u16string::npos);
+  EXPECT_NE(workflow::AnnonceRipEnAttente(window_->State()).find(u"\"Les Quatre Saisons\""),
+            std::u16string::npos);
   ASSERT_EQ(window_->GridRowCount(), 4);
   for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(Cell(n, 1).toStdString(), kTitles[static_cast<size_t>(n - 1)]);
@@ -113,8 +115,9 @@ TEST_F(PendingRipTest, APartlySentRipGoesOnToTheSameAlbumUnderItsNumbersAfterARe
   ASSERT_EQ(Catalogue(), "non disponible|1:Le Printemps|3:L'Automne");
 
   Restart();
-  EXPECT_NE(workflow::AnnonceRipEnAttente(window_->State()).find(u"1 piste(s) non envoyée(s) (pistes 2)"),
-            std::u16string::npos);
+  EXPECT_NE(
+      workflow::AnnonceRipEnAttente(window_->State()).find(u"1 piste(s) non envoyée(s) (pistes 2)"),
+      std::u16string::npos);
   EXPECT_EQ(Cell(1, 3), QStringLiteral("envoyée"));
   EXPECT_EQ(Cell(2, 3), QStringLiteral("échec : refusée par le serveur"));
   EXPECT_EQ(Cell(3, 3), QStringLiteral("envoyée"));
@@ -131,8 +134,9 @@ TEST_F(PendingRipTest, ARecordThatIsNotOneIsLoggedAndLeftOut) {
   WriteConfig();
   std::filesystem::create_directories(Temp());
   WriteFile(Temp() / "Track1.mp3", "not sent");
-  WriteFile(Temp() / workflow::kSendRecordFileName,
-            "Quavermill Ripper - envoi du rip - version 1\npiste\t1\ten_attente\t/etc/passwd\tx\t\n");
+  WriteFile(
+      Temp() / workflow::kSendRecordFileName,
+      "Quavermill Ripper - envoi du rip - version 1\npiste\t1\ten_attente\t/etc/passwd\tx\t\n");
   OpenWindow();
   EXPECT_TRUE(Logged(u"Suivi d'envoi du dossier temporaire ignoré (nom de fichier inattendu)"));
   EXPECT_FALSE(Enabled("Btn_envoi_piste"));
@@ -157,8 +161,8 @@ TEST_F(PendingRipTest, ATemporaryFolderThatFillsUpEndsTheRipAndNothingOfItIsSent
   // Before the rip: how much is needed and free, and the default is not to rip.
   Click("btn_rip_cd");
   ASSERT_EQ(dialogs_.questions.size(), 1u);
-  EXPECT_EQ(dialogs_.questions[0],
-            workflow::QuestionPlaceInsuffisante(Temp(), workflow::PlaceNecessaire(60, 3, 0), libre));
+  EXPECT_EQ(dialogs_.questions[0], workflow::QuestionPlaceInsuffisante(
+                                       Temp(), workflow::PlaceNecessaire(60, 3, 0), libre));
   EXPECT_FALSE(std::filesystem::exists(TrackFile(1)));
   EXPECT_TRUE(Enabled("btn_rip_cd"));
 

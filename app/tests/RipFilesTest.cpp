@@ -18,7 +18,8 @@ namespace {
 std::filesystem::path Encode(const test::TempDir& dir, uint64_t samples) {
   std::string pcm(samples * 4, '\0');
   for (uint64_t i = 0; i < samples; ++i) {
-    const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100));
+    const auto v =
+        static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100));
     for (int c = 0; c < 2; ++c) {
       pcm[i * 4 + c * 2] = static_cast<char>(v & 0xFF);
       pcm[i * 4 + c * 2 + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -58,15 +59,28 @@ TEST(RipFiles, FilesCutShortEmptyMissingOrNotMp3AreNeverWhole) {
     FichierPiste expected;
   };
   const std::vector<Case> cases = {
-      {"half", [&](const auto& f) { std::filesystem::copy_file(whole, f); Truncate(f, size / 2); },
+      {"half",
+       [&](const auto& f) {
+         std::filesystem::copy_file(whole, f);
+         Truncate(f, size / 2);
+       },
        FichierPiste::kIncomplet},
-      {"three frames short", [&](const auto& f) { std::filesystem::copy_file(whole, f); Truncate(f, size - 3 * 1045); },
+      {"three frames short",
+       [&](const auto& f) {
+         std::filesystem::copy_file(whole, f);
+         Truncate(f, size - 3 * 1045);
+       },
        FichierPiste::kIncomplet},
-      {"cut inside its last frame", [&](const auto& f) { std::filesystem::copy_file(whole, f); Truncate(f, size - 100); },
+      {"cut inside its last frame",
+       [&](const auto& f) {
+         std::filesystem::copy_file(whole, f);
+         Truncate(f, size - 100);
+       },
        FichierPiste::kEntier},
       {"empty", [](const auto& f) { test::WriteFile(f, ""); }, FichierPiste::kAbsent},
       {"missing", [](const auto&) {}, FichierPiste::kAbsent},
-      {"not mp3", [](const auto& f) { test::WriteFile(f, std::string(100000, 'x')); }, FichierPiste::kIncomplet},
+      {"not mp3", [](const auto& f) { test::WriteFile(f, std::string(100000, 'x')); },
+       FichierPiste::kIncomplet},
       {"behind an ID3v2 tag",
        [&](const auto& f) {
          std::string tag("ID3\x03\x00\x00\x00\x00\x01\x00", 10);  // 128 bytes of padding
@@ -85,10 +99,12 @@ TEST(RipFiles, FilesCutShortEmptyMissingOrNotMp3AreNeverWhole) {
 
 TEST(RipFiles, TheRoomARipNeedsCountsTheAudioTheCoversAndAMargin) {
   EXPECT_EQ(PlaceNecessaire(60, 3, 0), 60 * 40000 + 3 * kMargeParPiste + kMargeDossier);
-  EXPECT_EQ(PlaceNecessaire(60, 3, 100000), 60 * 40000 + 3 * (100000 + kMargeParPiste) + kMargeDossier);
+  EXPECT_EQ(PlaceNecessaire(60, 3, 100000),
+            60 * 40000 + 3 * (100000 + kMargeParPiste) + kMargeDossier);
   EXPECT_EQ(MegaOctetsArrondisHaut(1), 1u);
   EXPECT_EQ(MegaOctetsArrondisBas(1024 * 1024 - 1), 0u);
-  const std::u16string question = QuestionPlaceInsuffisante("/t/Temp", 3 * 1024 * 1024 + 1, 1024 * 1024 + 5);
+  const std::u16string question =
+      QuestionPlaceInsuffisante("/t/Temp", 3 * 1024 * 1024 + 1, 1024 * 1024 + 5);
   EXPECT_NE(question.find(u"il faut environ 4 Mo, il reste 1 Mo libres"), std::u16string::npos);
   EXPECT_TRUE(PlaceLibre("/").has_value());
   EXPECT_FALSE(PlaceLibre("/no/such/folder").has_value());
@@ -97,7 +113,8 @@ TEST(RipFiles, TheRoomARipNeedsCountsTheAudioTheCoversAndAMargin) {
 RipSauve SampleRecord() {
   RipSauve rip{u"Vivaldi", u"Les Quatre Saisons\tII", u"1998", u"Classical", {}, std::nullopt};
   rip.pistes.push_back({1, u"Track1.mp3", u"Le Printemps", {EtatPiste::kEnvoyee, u""}});
-  rip.pistes.push_back({2, u"Track2.mp3", u"L'Été \\ Верес 夏", {EtatPiste::kEchec, u"refusée\r\npar le serveur"}});
+  rip.pistes.push_back(
+      {2, u"Track2.mp3", u"L'Été \\ Верес 夏", {EtatPiste::kEchec, u"refusée\r\npar le serveur"}});
   rip.pistes.push_back({4, u"Track4.mp3", u"", {EtatPiste::kIncomplete, u""}});
   rip.pistes.push_back({5, u"Track5.mp3", u"Fin", {EtatPiste::kIllisible, u""}});
   rip.cible = CibleEnvoi{{u"QS-1", u"Les Quatre Saisons", 12}, 12};
@@ -156,7 +173,8 @@ TEST(RipRecordFile, AnythingButAWholeRecordIsRefusedWithItsReason) {
   };
   const std::vector<Case> cases = {
       {"empty", ""},
-      {"another version", "Quavermill Ripper - envoi du rip - version 2\n" + good.substr(header.size())},
+      {"another version",
+       "Quavermill Ripper - envoi du rip - version 2\n" + good.substr(header.size())},
       {"header only", header},
       {"cut before its last line break", good.substr(0, good.size() - 1)},
       {"unknown line", good + "autre\tx\n"},
@@ -167,9 +185,12 @@ TEST(RipRecordFile, AnythingButAWholeRecordIsRefusedWithItsReason) {
       {"bad escape", header + "piste\t1\ten_attente\tTrack1.mp3\tt\\x\t\n"},
       {"missing field", header + "piste\t1\ten_attente\tTrack1.mp3\tt\n"},
       {"two targets", good + "cible\tA\t0\t0\tB\n"},
-      {"target count not a number", header + "cible\tA\tdix\t0\tB\npiste\t1\ten_attente\tTrack1.mp3\tt\t\n"},
-      {"a track twice", header + "piste\t1\ten_attente\tTrack1.mp3\tt\t\npiste\t1\ten_attente\tTrack1.mp3\tt\t\n"},
-      {"out of disc order", header + "piste\t2\ten_attente\tTrack2.mp3\tt\t\npiste\t1\ten_attente\tTrack1.mp3\tt\t\n"},
+      {"target count not a number",
+       header + "cible\tA\tdix\t0\tB\npiste\t1\ten_attente\tTrack1.mp3\tt\t\n"},
+      {"a track twice",
+       header + "piste\t1\ten_attente\tTrack1.mp3\tt\t\npiste\t1\ten_attente\tTrack1.mp3\tt\t\n"},
+      {"out of disc order",
+       header + "piste\t2\ten_attente\tTrack2.mp3\tt\t\npiste\t1\ten_attente\tTrack1.mp3\tt\t\n"},
       {"too large", header + std::string(kSendRecordMaxBytes, 'x') + "\n"},
       {"binary", std::string("\0\xff\xfe", 3)},
   };

@@ -9,8 +9,8 @@ namespace qm::workflow {
 namespace {
 
 struct EnTeteTrame {
-  uint32_t octets = 0;       // the whole frame, header included
-  uint32_t echantillons = 0;  // per channel
+  uint32_t octets = 0;           // the whole frame, header included
+  uint32_t echantillons = 0;     // per channel
   uint32_t infos_laterales = 0;  // side information after the 4-byte header
 };
 
@@ -51,7 +51,8 @@ uint64_t TailleId3v2(std::ifstream& in) {
   for (size_t i = 6; i < 10; ++i) {
     if (h[i] & 0x80) return 0;  // not a synchsafe size: not a tag
   }
-  const uint64_t taille = (uint64_t{h[6]} << 21) | (uint64_t{h[7]} << 14) | (uint64_t{h[8]} << 7) | h[9];
+  const uint64_t taille =
+      (uint64_t{h[6]} << 21) | (uint64_t{h[7]} << 14) | (uint64_t{h[8]} << 7) | h[9];
   const bool pied = (h[5] & 0x10) != 0;
   return 10 + taille + (pied ? 10 : 0);
 }

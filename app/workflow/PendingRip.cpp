@@ -19,7 +19,8 @@ std::u16string NomFichier(const std::u16string& path) {
 
 RipSauve Instantane(const RipperState& state, const WindowView& view) {
   const cddb::Album& album = state.album_en_cours;
-  RipSauve rip{album.artiste, album.nom_album, album.date_edition, album.genre, {}, state.envoi.Cible()};
+  RipSauve rip{album.artiste,      album.nom_album, album.date_edition, album.genre, {},
+               state.envoi.Cible()};
   for (size_t i = 0; i < state.envoi.Pistes(); ++i) {
     const int row = static_cast<int>(i + 1);
     PisteSauvee piste;
@@ -75,8 +76,8 @@ void SauverEnvoiDuRip(const RipperState& state, WindowView& view) {
   }
   std::u16string erreur;
   if (!EnregistrerRipSauve(state.chem_temporaire, Instantane(state, view), erreur)) {
-    view.ajouter_log(u"Le suivi de l'envoi n'a pas pu être enregistré dans le dossier temporaire : " +
-                     erreur);
+    view.ajouter_log(
+        u"Le suivi de l'envoi n'a pas pu être enregistré dans le dossier temporaire : " + erreur);
   }
 }
 

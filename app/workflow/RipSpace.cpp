@@ -36,7 +36,8 @@ bool DossierPlein(const std::filesystem::path& folder) {
 }
 
 uint64_t PlaceNecessaire(double secondes, size_t pistes, uint64_t octets_jaquette) {
-  const auto audio = static_cast<uint64_t>(std::ceil(std::max(secondes, 0.0) * kOctetsMp3ParSeconde));
+  const auto audio =
+      static_cast<uint64_t>(std::ceil(std::max(secondes, 0.0) * kOctetsMp3ParSeconde));
   return audio + pistes * (octets_jaquette + kMargeParPiste) + kMargeDossier;
 }
 
@@ -46,8 +47,8 @@ uint64_t MegaOctetsArrondisBas(uint64_t octets) { return octets / kMegaOctet; }
 std::u16string QuestionPlaceInsuffisante(const std::filesystem::path& folder, uint64_t necessaire,
                                          uint64_t libre) {
   return u"Le dossier temporaire n'a pas assez de place pour ce CD (" + Chemin(folder) +
-         u") : il faut environ " + Decimal(MegaOctetsArrondisHaut(necessaire)) +
-         u" Mo, il reste " + Decimal(MegaOctetsArrondisBas(libre)) +
+         u") : il faut environ " + Decimal(MegaOctetsArrondisHaut(necessaire)) + u" Mo, il reste " +
+         Decimal(MegaOctetsArrondisBas(libre)) +
          u" Mo libres.\r\nLes pistes qui ne tiendront pas seront incomplètes et ne seront pas "
          u"envoyées.\r\nRipper quand même le CD ?";
 }
@@ -55,14 +56,16 @@ std::u16string QuestionPlaceInsuffisante(const std::filesystem::path& folder, ui
 std::u16string MessagePlusDePlace(const std::filesystem::path& folder,
                                   const std::vector<int>& incompletes,
                                   const std::vector<int>& non_ripees) {
-  std::u16string message = u"Plus de place dans le dossier temporaire (" + Chemin(folder) +
-                           u") : le rip est arrêté.";
+  std::u16string message =
+      u"Plus de place dans le dossier temporaire (" + Chemin(folder) + u") : le rip est arrêté.";
   if (!incompletes.empty()) {
-    message += u"\r\nPistes incomplètes (coupées faute de place) : " + ListeNumeros(incompletes) + u".";
+    message +=
+        u"\r\nPistes incomplètes (coupées faute de place) : " + ListeNumeros(incompletes) + u".";
   }
   if (!non_ripees.empty()) message += u"\r\nPistes non ripées : " + ListeNumeros(non_ripees) + u".";
-  return message + u"\r\nAucune piste de ce rip ne sera envoyée : libérez de la place, puis "
-                   u"rippez à nouveau le CD.";
+  return message +
+         u"\r\nAucune piste de ce rip ne sera envoyée : libérez de la place, puis "
+         u"rippez à nouveau le CD.";
 }
 
 }  // namespace qm::workflow

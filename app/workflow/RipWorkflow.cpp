@@ -16,8 +16,8 @@
 #include "app/workflow/TrackFileCheck.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
-#include "platform/CdTray.h"
 #include "platform/AccurateRip.h"
+#include "platform/CdTray.h"
 #include "platform/ReadDamage.h"
 #include "platform/audio.h"
 
@@ -181,14 +181,20 @@ BilanFichiers ExaminerFichiers(const WorkflowContext& ctx) {
   const cddb::Album& album = ctx.state.album_en_cours;
   const auto drive = static_cast<DWORD>(std::max(ctx.view.SelectedDrive(), 0));
   for (size_t i = 0; i < album.liste_fichier_pistes.size(); ++i) {
-    const int n = i < album.numeros_pistes.size() ? album.numeros_pistes[i] : static_cast<int>(i + 1);
+    const int n =
+        i < album.numeros_pistes.size() ? album.numeros_pistes[i] : static_cast<int>(i + 1);
     const DWORD bytes = BASS_CD_GetTrackLength(drive, static_cast<DWORD>(n - 1));
     const uint64_t samples = bytes == DWORD(-1) ? 0 : bytes / 4;
     const int row = static_cast<int>(i + 1);
     switch (ExaminerFichierPiste(text::EncodeUtf8(album.liste_fichier_pistes[i]), samples)) {
-      case FichierPiste::kAbsent: bilan.absents.push_back(row); break;
-      case FichierPiste::kIncomplet: bilan.incompletes.push_back(row); break;
-      case FichierPiste::kEntier: break;
+      case FichierPiste::kAbsent:
+        bilan.absents.push_back(row);
+        break;
+      case FichierPiste::kIncomplet:
+        bilan.incompletes.push_back(row);
+        break;
+      case FichierPiste::kEntier:
+        break;
     }
   }
   return bilan;
@@ -223,7 +229,8 @@ bool PlaceAcceptee(const WorkflowContext& ctx) {
   }
   const std::optional<uint64_t> libre = PlaceLibre(temp);
   if (!libre || pistes == 0) return true;
-  const uint64_t necessaire = PlaceNecessaire(secondes, pistes, TailleFichier(CheminJaquette(ctx.state)));
+  const uint64_t necessaire =
+      PlaceNecessaire(secondes, pistes, TailleFichier(CheminJaquette(ctx.state)));
   const uint64_t disponible = *libre + remplaces;
   if (disponible >= necessaire) return true;
   const std::u16string question = QuestionPlaceInsuffisante(temp, necessaire, disponible);

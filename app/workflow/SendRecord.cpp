@@ -10,7 +10,8 @@ void EnvoiDuRip::Commencer(size_t pistes, const std::vector<int>& illisibles,
   pistes_.assign(pistes, PisteDuRip{});
   const auto marquer = [this](const std::vector<int>& numeros, EtatPiste etat) {
     for (const int n : numeros) {
-      if (n >= 1 && static_cast<size_t>(n) <= pistes_.size()) pistes_[static_cast<size_t>(n - 1)].etat = etat;
+      if (n >= 1 && static_cast<size_t>(n) <= pistes_.size())
+        pistes_[static_cast<size_t>(n - 1)].etat = etat;
     }
   };
   marquer(incompletes, EtatPiste::kIncomplete);
@@ -91,7 +92,8 @@ std::u16string TexteEtat(const PisteDuRip& piste) {
     case EtatPiste::kEnvoyee: return u"envoyée";
     case EtatPiste::kEchec: return u"échec : " + piste.raison;
     case EtatPiste::kIllisible: return u"illisible";
-    case EtatPiste::kIncomplete: return u"incomplète";
+    case EtatPiste::kIncomplete:
+      return u"incomplète";
     case EtatPiste::kEnAttente: break;
   }
   return u"en attente";

@@ -17,10 +17,10 @@
 namespace qm::workflow {
 
 enum class EtatPiste {
-  kEnAttente,  // not sent yet
-  kEnvoyee,    // stored by the catalogue
-  kEchec,      // a send tried it and it was not stored
-  kIllisible,  // the rip could not read it: there is no file to send
+  kEnAttente,   // not sent yet
+  kEnvoyee,     // stored by the catalogue
+  kEchec,       // a send tried it and it was not stored
+  kIllisible,   // the rip could not read it: there is no file to send
   kIncomplete,  // its file lacks the track's end (the encoder stopped): not to be sent
 };
 

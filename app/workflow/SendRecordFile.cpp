@@ -33,11 +33,20 @@ std::string Echapper(std::u16string_view field) {
   std::string out;
   for (const char c : text::EncodeUtf8(field)) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -52,11 +61,20 @@ std::optional<std::u16string> Desechapper(std::string_view field) {
     }
     if (++i == field.size()) return std::nullopt;
     switch (field[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      default: return std::nullopt;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return text::DecodeUtf8(out);
@@ -120,9 +138,9 @@ class Lecteur {
                                    [&](const NomEtat& e) { return e.nom == champs[2]; });
     if (etat == kEtats.end()) return u"état de piste inconnu";
     piste.piste.etat = etat->etat;
-    for (const auto& [champ, valeur] : {std::pair{champs[3], &piste.fichier},
-                                        std::pair{champs[4], &piste.titre},
-                                        std::pair{champs[5], &piste.piste.raison}}) {
+    for (const auto& [champ, valeur] :
+         {std::pair{champs[3], &piste.fichier}, std::pair{champs[4], &piste.titre},
+          std::pair{champs[5], &piste.piste.raison}}) {
       const std::u16string erreur = Texte(champ, *valeur);
       if (!erreur.empty()) return erreur;
     }
@@ -173,8 +191,9 @@ std::string EcrireRipSauve(const RipSauve& rip) {
   out += Ligne({"annee", Echapper(rip.date_edition)});
   out += Ligne({"genre", Echapper(rip.genre)});
   if (rip.cible) {
-    out += Ligne({"cible", Echapper(rip.cible->album.id_album), std::to_string(rip.cible->album.nb_piste),
-                  std::to_string(rip.cible->base), Echapper(rip.cible->album.nom_album)});
+    out += Ligne({"cible", Echapper(rip.cible->album.id_album),
+                  std::to_string(rip.cible->album.nb_piste), std::to_string(rip.cible->base),
+                  Echapper(rip.cible->album.nom_album)});
   }
   for (const PisteSauvee& piste : rip.pistes) {
     const auto etat = std::find_if(kEtats.begin(), kEtats.end(),
@@ -236,7 +255,8 @@ void EffacerRipSauve(const std::filesystem::path& folder) {
   std::filesystem::remove(folder / kSendRecordFileName, ignored);
 }
 
-std::optional<RipSauve> ChargerRipSauve(const std::filesystem::path& folder, std::u16string& erreur) {
+std::optional<RipSauve> ChargerRipSauve(const std::filesystem::path& folder,
+                                        std::u16string& erreur) {
   erreur.clear();
   const std::filesystem::path path = folder / kSendRecordFileName;
   std::error_code error;

@@ -23,7 +23,7 @@ inline constexpr char kSendRecordFileName[] = "envoi_du_rip.txt";
 inline constexpr size_t kSendRecordMaxBytes = 1024 * 1024;
 
 struct PisteSauvee {
-  int numero_disque = 0;  // the track's number on the disc, from 1
+  int numero_disque = 0;   // the track's number on the disc, from 1
   std::u16string fichier;  // its file's name in the folder: Track<numero_disque>.mp3
   std::u16string titre;
   PisteDuRip piste;
@@ -49,6 +49,7 @@ bool EnregistrerRipSauve(const std::filesystem::path& folder, const RipSauve& ri
 void EffacerRipSauve(const std::filesystem::path& folder);
 // The record of `folder`: nothing without one (erreur empty) or when it cannot be read
 // (erreur says why).
-std::optional<RipSauve> ChargerRipSauve(const std::filesystem::path& folder, std::u16string& erreur);
+std::optional<RipSauve> ChargerRipSauve(const std::filesystem::path& folder,
+                                        std::u16string& erreur);
 
 }  // namespace qm::workflow

@@ -20,15 +20,16 @@ FichierPiste ExaminerFichierPiste(const std::filesystem::path& file, uint64_t ec
 
 std::u16string MessagePistesIncompletes(const std::vector<int>& incompletes) {
   return u"Le rip est terminé, mais le fichier de ces pistes est plus court que la piste du CD "
-         u"(l'encodeur s'est arrêté avant la fin) : pistes " + ListeNumeros(incompletes) +
+         u"(l'encodeur s'est arrêté avant la fin) : pistes " +
+         ListeNumeros(incompletes) +
          u".\r\nElles sont marquées « incomplète » et ne seront pas envoyées ; rippez à nouveau "
          u"le CD pour les obtenir.";
 }
 
 std::u16string QuestionPistesIncompletes(const std::vector<int>& incompletes) {
   return u"Ces pistes sont incomplètes (leur fichier s'arrête avant la fin de la piste) et ne "
-         u"seront pas envoyées : pistes " + ListeNumeros(incompletes) +
-         u".\r\nEnvoyer quand même les autres pistes vers Quavermill ?";
+         u"seront pas envoyées : pistes " +
+         ListeNumeros(incompletes) + u".\r\nEnvoyer quand même les autres pistes vers Quavermill ?";
 }
 
 }  // namespace qm::workflow

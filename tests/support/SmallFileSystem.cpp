@@ -14,8 +14,8 @@ bool g_espace_prive = false;
 }  // namespace
 
 bool EntrerEspaceDeMontagePrive() {
-  g_espace_prive = unshare(CLONE_NEWNS) == 0 &&
-                   mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  g_espace_prive =
+      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return g_espace_prive;
 }
 

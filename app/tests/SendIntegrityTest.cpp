@@ -15,6 +15,7 @@
 #include "app/window/QtText.h"
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/CatalogueSearch.h"
+#include "app/workflow/PendingRip.h"
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/ScanWorkflow.h"
 #include "app/workflow/SendProgress.h"
@@ -392,10 +393,13 @@ TEST_F(SendIntegrityTest, ClosingDuringARipAsksAndNoLetsItFinish) {
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(std::filesystem::exists(TrackFile(n))) << n;
 
-  window_->close();  // nothing under way: no question
+  // Nothing under way, but the rip is not sent: asked again, and Yes closes.
+  dialogs_.confirm_answer = true;
+  window_->close();
   ProcessEvents();
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(dialogs_.questions.size(), 1u);
+  ASSERT_EQ(dialogs_.questions.size(), 2u);
+  EXPECT_EQ(dialogs_.questions[1], workflow::QuestionFermetureRipNonEnvoye(window_->State()));
 }
 
 }  // namespace

@@ -150,7 +150,10 @@ TEST_F(VerifiedRipTest, ADiscAbsentFromTheBaseIsSaidOnceAndAHostileEntryIsRefuse
   window_.reset();
   ServeEntry(Block({{3, crc_[0]}, {3, crc_[1]}, {3, crc_[2]}}).substr(0, 30));  // cut short
   OpenWindow();
+  // The first run's rip, never sent, comes back; its scan asks before giving it up.
+  dialogs_.confirm_answer = true;
   RipAndWaitForTheVerdicts();
+  EXPECT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(),
             QStringLiteral("AccurateRip : réponse de la base illisible, rip non vérifié"));
 }

@@ -16,6 +16,7 @@
 #include "app/workflow/CatalogueSearch.h"
 #include "app/workflow/Diagnostics.h"
 #include "app/workflow/DriveList.h"
+#include "app/workflow/PendingRip.h"
 #include "app/workflow/RipReportLink.h"
 #include "app/workflow/RipVerification.h"
 #include "app/workflow/RipWorkflow.h"
@@ -67,6 +68,8 @@ TForm1::TForm1(workflow::Dialogs& dialogs, workflow::DossiersProgramme folders,
   state_.var_url_serveur = workflow::lire_config(state_.ConfigIni());
   ConnecterEvenements();
   chooser_ = new TForm_liste_album_freedb(this);
+  // The rip's record follows every change, so that a later start can send the rest.
+  state_.envoi.SurChangement([this] { workflow::SauverEnvoiDuRip(state_, *this); });
 }
 
 TForm1::~TForm1() {
@@ -151,6 +154,7 @@ void TForm1::FormActivate() {
     return;
   }
   EcouterAutresCopies();
+  workflow::ReprendreRipEnAttente(Context());
 }
 
 void TForm1::EcouterAutresCopies() {
@@ -176,7 +180,9 @@ bool TForm1::FermetureAcceptee() {
     case workflow::Activite::kEnvoi:
       return dialogs_.Confirm(kQuestionFermetureEnvoi);
     default:
-      return true;
+      // Tracks of the rip still to send: their files stay, but the operator may not know.
+      return state_.envoi.AEnvoyer().empty() ||
+             dialogs_.Confirm(workflow::QuestionFermetureRipNonEnvoye(state_));
   }
 }
 
@@ -194,6 +200,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The titles as the operator left them in the grid go with the rip's record.
+  workflow::SauverEnvoiDuRip(state_, *this);
   event->accept();
 }
 

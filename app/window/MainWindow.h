@@ -138,7 +138,8 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void RunHandler(const std::function<void()>& body);
   // The step buttons: enabled as the workflows last set them, and no activity under way.
   void AppliquerBoutonsEtapes();
-  // The question before closing during a rip or a send; true to close.
+  // The question before closing during a rip or a send, or with tracks of the rip
+  // still to send; true to close.
   bool FermetureAcceptee();
 
   // Handlers of the window's own small buttons.

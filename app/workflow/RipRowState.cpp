@@ -10,6 +10,8 @@ std::u16string TexteEtatLigne(EtatLigneRip etat) {
       return u"ripée";
     case EtatLigneRip::kInterrompue:
       return u"interrompue";
+    case EtatLigneRip::kIncomplete:
+      return u"incomplète";
     case EtatLigneRip::kARipper:
       break;
   }
@@ -24,6 +26,9 @@ std::u16string ExplicationEtatLigne(EtatLigneRip etat) {
       return u"La piste est lue et encodée ; sa vérification AccurateRip suit la fin du rip.";
     case EtatLigneRip::kInterrompue:
       return u"Le rip a été arrêté pendant cette piste : son fichier est incomplet.";
+    case EtatLigneRip::kIncomplete:
+      return u"Le fichier de la piste s'arrête avant la fin de la piste (l'encodeur n'a pas pu "
+             u"l'écrire jusqu'au bout) : elle ne sera pas envoyée.";
     case EtatLigneRip::kARipper:
       break;
   }

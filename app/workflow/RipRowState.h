@@ -6,9 +6,9 @@
 
 namespace qm::workflow {
 
-enum class EtatLigneRip { kARipper, kEnCours, kRipee, kInterrompue };
+enum class EtatLigneRip { kARipper, kEnCours, kRipee, kInterrompue, kIncomplete };
 
-// "à ripper", "en cours", "ripée", "interrompue".
+// "à ripper", "en cours", "ripée", "interrompue", "incomplète".
 std::u16string TexteEtatLigne(EtatLigneRip etat);
 // One sentence that says what the state means (the cell's tooltip).
 std::u16string ExplicationEtatLigne(EtatLigneRip etat);

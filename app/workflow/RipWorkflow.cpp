@@ -9,13 +9,15 @@
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
 #include "app/workflow/RipProgress.h"
+#include "app/workflow/RipSpace.h"
 #include "app/workflow/RipVerification.h"
 #include "app/workflow/SecondRead.h"
 #include "app/workflow/SendWorkflow.h"
+#include "app/workflow/TrackFileCheck.h"
 #include "common/IniFile.h"
 #include "common/TextCodec.h"
-#include "platform/CdTray.h"
 #include "platform/AccurateRip.h"
+#include "platform/CdTray.h"
 #include "platform/ReadDamage.h"
 #include "platform/audio.h"
 
@@ -33,6 +35,7 @@ struct RipEnCours {
   const WorkflowContext& ctx;
   SuiviRip suivi;
   std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
+  bool plus_de_place = false;  // the temporary folder filled up: the rip was ended
 };
 
 // The engine's progress callback carries no context of ours, and one rip runs at a time.
@@ -46,8 +49,15 @@ void MontrerEtats(WindowView& view, const std::vector<ChangementLigne>& changes)
 
 // Once the stop is asked, the engine's last figures (100 and 100 as it returns) are not
 // shown: the bars stay where the rip stopped.
-void DG_STDCALL progression_rip(TDiscGrabHandle, uint32_t Progress, uint32_t TotalProgress) {
-  if (g_rip == nullptr || g_rip->ctx.state.bool_stop) return;
+// A temporary folder that fills up ends the rip at once: the encoder cannot write the
+// track under way, and every later track would fail the same way.
+void DG_STDCALL progression_rip(TDiscGrabHandle ripper, uint32_t Progress, uint32_t TotalProgress) {
+  if (g_rip == nullptr || g_rip->ctx.state.bool_stop || g_rip->plus_de_place) return;
+  if (DossierPlein(g_rip->ctx.state.chem_temporaire)) {
+    g_rip->plus_de_place = true;
+    DiscGrabDefs::DiscGrab_StopRipp(ripper);
+    return;
+  }
   WindowView& view = g_rip->ctx.view;
   view.SetRipProgress(Progress, TotalProgress);
   const std::chrono::duration<double> ecoule = std::chrono::steady_clock::now() - g_rip->debut;
@@ -158,17 +168,86 @@ void ReportDamage(const WorkflowContext& ctx) {
   ctx.view.SetStatusText(ResumeDegats(damaged, ctx.state.album_en_cours.liste_fichier_pistes.size()));
 }
 
-// The tracks of a complete rip that made no file (or an empty one): the disc or its
-// image went away, the drive failed, the encoder could not start.
-std::vector<int> PistesSansFichier(const RipperState& state) {
-  std::vector<int> missing;
-  const auto& files = state.album_en_cours.liste_fichier_pistes;
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(text::EncodeUtf8(files[i]), error);
-    if (error || size == 0) missing.push_back(static_cast<int>(i + 1));
+// The rows of a rip whose track made no file (or an empty one: the disc or its image
+// went away, the drive failed, the encoder could not start or write) and those whose
+// file lacks the track's end.
+struct BilanFichiers {
+  std::vector<int> absents;
+  std::vector<int> incompletes;
+};
+
+BilanFichiers ExaminerFichiers(const WorkflowContext& ctx) {
+  BilanFichiers bilan;
+  const cddb::Album& album = ctx.state.album_en_cours;
+  const auto drive = static_cast<DWORD>(std::max(ctx.view.SelectedDrive(), 0));
+  for (size_t i = 0; i < album.liste_fichier_pistes.size(); ++i) {
+    const int n =
+        i < album.numeros_pistes.size() ? album.numeros_pistes[i] : static_cast<int>(i + 1);
+    const DWORD bytes = BASS_CD_GetTrackLength(drive, static_cast<DWORD>(n - 1));
+    const uint64_t samples = bytes == DWORD(-1) ? 0 : bytes / 4;
+    const int row = static_cast<int>(i + 1);
+    switch (ExaminerFichierPiste(text::EncodeUtf8(album.liste_fichier_pistes[i]), samples)) {
+      case FichierPiste::kAbsent:
+        bilan.absents.push_back(row);
+        break;
+      case FichierPiste::kIncomplet:
+        bilan.incompletes.push_back(row);
+        break;
+      case FichierPiste::kEntier:
+        break;
+    }
   }
-  return missing;
+  return bilan;
+}
+
+bool Contient(const std::vector<int>& rows, int row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+// Bytes of the file at `path`, 0 when there is none.
+uint64_t TailleFichier(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// Before anything of an earlier rip is touched: the room the disc needs against the
+// room free in the temporary folder (an earlier rip's track files, about to be
+// replaced, count as free). Too little asks the operator, whose default is not to rip.
+bool PlaceAcceptee(const WorkflowContext& ctx) {
+  const int drive = ctx.view.SelectedDrive();
+  if (drive < 0) return true;
+  const std::filesystem::path& temp = ctx.state.chem_temporaire;
+  double secondes = 0;
+  size_t pistes = 0;
+  uint64_t remplaces = 0;
+  for (const uint32_t index : platform::PistesAudio(static_cast<uint32_t>(drive))) {
+    const DWORD bytes = BASS_CD_GetTrackLength(static_cast<DWORD>(drive), index);
+    if (bytes != DWORD(-1)) secondes += bytes / kOctetsParSeconde;
+    ++pistes;
+    remplaces += TailleFichier(text::EncodeUtf8(CheminPiste(temp, static_cast<int>(index) + 1)));
+  }
+  const std::optional<uint64_t> libre = PlaceLibre(temp);
+  if (!libre || pistes == 0) return true;
+  const uint64_t necessaire =
+      PlaceNecessaire(secondes, pistes, TailleFichier(CheminJaquette(ctx.state)));
+  const uint64_t disponible = *libre + remplaces;
+  if (disponible >= necessaire) return true;
+  const std::u16string question = QuestionPlaceInsuffisante(temp, necessaire, disponible);
+  ctx.view.ajouter_log(question);
+  if (ctx.dialogs.Confirm(question)) return true;
+  ctx.view.ajouter_log(u"Rip non lancé : place insuffisante dans le dossier temporaire.");
+  return false;
+}
+
+// A log line for each track cut short, and one message naming them all.
+void ReportIncomplete(const WorkflowContext& ctx, const std::vector<int>& incompletes) {
+  if (incompletes.empty()) return;
+  for (const int n : incompletes) {
+    ctx.view.ajouter_log(u"Piste " + text::DecodeUsAscii(std::to_string(n)) +
+                         u" : incomplète, son fichier s'arrête avant la fin de la piste");
+  }
+  ctx.dialogs.ShowMessage(MessagePistesIncompletes(incompletes));
 }
 
 // A log line for each track that could not be read, and one message naming them all.
@@ -201,16 +280,38 @@ void MontrerInterruption(const WorkflowContext& ctx, SuiviRip& suivi) {
   ctx.view.SetStatusText(suivi.TexteInterrompu());
 }
 
-// The rows of the rebuilt grid whose track made a file are ripped, until their verdicts.
-void MontrerLignesRipees(const WorkflowContext& ctx, const std::vector<int>& unreadable) {
+// The rows whose track made a whole file are ripped, until their verdicts; those cut
+// short say so.
+void MontrerLignesRipees(const WorkflowContext& ctx, const BilanFichiers& bilan) {
   const size_t tracks = ctx.state.album_en_cours.liste_fichier_pistes.size();
-  for (size_t row = 1; row <= tracks; ++row) {
-    if (std::find(unreadable.begin(), unreadable.end(), static_cast<int>(row)) != unreadable.end()) continue;
-    MontrerEtats(ctx.view, {{static_cast<int>(row), EtatLigneRip::kRipee}});
+  for (int row = 1; static_cast<size_t>(row) <= tracks; ++row) {
+    if (Contient(bilan.absents, row)) continue;
+    MontrerEtats(ctx.view, {{row, Contient(bilan.incompletes, row) ? EtatLigneRip::kIncomplete
+                                                                   : EtatLigneRip::kRipee}});
   }
 }
 
-void EndRip(const WorkflowContext& ctx, SuiviRip& suivi) {
+// A rip that ran out of room in the temporary folder: the tracks cut short and those
+// not ripped are named, and nothing of it is offered for sending; the rip can be
+// started again once there is room.
+void FinirSansPlace(const WorkflowContext& ctx, const BilanFichiers& bilan) {
+  ctx.view.SetRipButtonEnabled(true);
+  MontrerLignesRipees(ctx, bilan);
+  for (const int row : bilan.absents) MontrerEtats(ctx.view, {{row, EtatLigneRip::kARipper}});
+  for (const int n : bilan.incompletes) {
+    ctx.view.ajouter_log(u"Piste " + text::DecodeUsAscii(std::to_string(n)) +
+                         u" : incomplète, coupée faute de place dans le dossier temporaire");
+  }
+  const std::u16string message =
+      MessagePlusDePlace(ctx.state.chem_temporaire, bilan.incompletes, bilan.absents);
+  ctx.view.ajouter_log(message);
+  ctx.view.SetStatusText(u"Plus de place dans le dossier temporaire : rip arrêté.");
+  ctx.dialogs.ShowMessage(message);
+}
+
+// True when the rip ran to its end and holds tracks to check.
+bool EndRip(const WorkflowContext& ctx, RipEnCours& rip) {
+  SuiviRip& suivi = rip.suivi;
   RipperState& s = ctx.state;
   ctx.view.SetBusyCursor(false);
   ctx.view.SetRipStopEnabled(false);
@@ -220,19 +321,26 @@ void EndRip(const WorkflowContext& ctx, SuiviRip& suivi) {
   ctx.view.SetRipButtonEnabled(s.bool_stop);
   if (s.bool_stop) {
     MontrerInterruption(ctx, suivi);
-    return;
+    return false;
   }
-  const std::vector<int> unreadable = PistesSansFichier(s);
-  s.envoi.Commencer(s.album_en_cours.liste_fichier_pistes.size(), unreadable);
-  // Only tracks of this rip can be sent, and only when there is one to send.
-  ctx.view.SetSendButtonEnabled(unreadable.size() < s.envoi.Pistes());
+  const BilanFichiers bilan = ExaminerFichiers(ctx);
+  const bool sans_fichier = !bilan.absents.empty() || !bilan.incompletes.empty();
+  if (rip.plus_de_place || (sans_fichier && DossierPlein(s.chem_temporaire))) {
+    FinirSansPlace(ctx, bilan);
+    return false;
+  }
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
-  MontrerLignesRipees(ctx, unreadable);
+  s.envoi.Commencer(s.album_en_cours.liste_fichier_pistes.size(), bilan.absents, bilan.incompletes);
+  // Only tracks of this rip can be sent, and only when there is one to send.
+  ctx.view.SetSendButtonEnabled(!s.envoi.AEnvoyer().empty());
+  MontrerLignesRipees(ctx, bilan);
   if (suivi.Lignes() > 0) ctx.view.SetStatusText(suivi.TexteTermine());
   AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
   if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);
-  ReportUnreadable(ctx, unreadable);
+  ReportUnreadable(ctx, bilan.absents);
+  ReportIncomplete(ctx, bilan.incompletes);
+  return true;
 }
 
 }  // namespace
@@ -272,6 +380,7 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
     return false;
   }
   RipperState& s = ctx.state;
+  if (!PlaceAcceptee(ctx)) return false;
   // The files of an earlier rip are about to be replaced: none of them can be sent, and
   // the answer of their AccurateRip check, like their report, no longer belongs to
   // anything shown.
@@ -311,8 +420,7 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   DiscGrabDefs::DiscGrab_Ripp(s.handle_ripper);
   s.pistes_endommagees = LireDegats(static_cast<uint32_t>(std::max(ctx.view.SelectedDrive(), 0)),
                                     s.album_en_cours.numeros_pistes);
-  EndRip(ctx, rip.suivi);
-  return !s.bool_stop;
+  return EndRip(ctx, rip);
 }
 
 void EjecterSiDemande(const WorkflowContext& ctx) {

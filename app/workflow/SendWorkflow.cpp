@@ -9,6 +9,7 @@
 #include "app/workflow/SendOutcome.h"
 #include "app/workflow/SendProgress.h"
 #include "app/workflow/TrackGrid.h"
+#include "app/workflow/TrackFileCheck.h"
 #include "common/TextCodec.h"
 #include "common/TextRules.h"
 
@@ -141,7 +142,7 @@ class BarreEnvoi {
 void MontrerEtat(const WorkflowContext& ctx, int n) {
   const PisteDuRip& piste = ctx.state.envoi.Piste(n);
   ctx.view.SetEtatEnvoi(n, TexteEtat(piste),
-                        piste.etat == EtatPiste::kEchec || piste.etat == EtatPiste::kIllisible);
+                        piste.etat == EtatPiste::kEchec || SansFichierEnvoyable(piste.etat));
 }
 
 void Noter(const WorkflowContext& ctx, int n, EtatPiste etat, std::u16string raison = {}) {
@@ -232,7 +233,10 @@ void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads, Barr
     if (etat == EtatPiste::kIllisible) {
       ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" illisible sur le CD : non envoyée");
     }
-    if (etat == EtatPiste::kEnvoyee || etat == EtatPiste::kIllisible) {
+    if (etat == EtatPiste::kIncomplete) {
+      ctx.view.ajouter_log(u"Piste " + Decimal(row) + u" incomplète : non envoyée");
+    }
+    if (etat == EtatPiste::kEnvoyee || SansFichierEnvoyable(etat)) {
       barre.Terminee(row);
       continue;
     }
@@ -279,6 +283,10 @@ std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
   if (!illisibles.empty() && !ctx.dialogs.Confirm(QuestionPistesIllisibles(illisibles))) {
     return std::nullopt;
   }
+  const std::vector<int> incompletes = ctx.state.envoi.Incompletes();
+  if (!incompletes.empty() && !ctx.dialogs.Confirm(QuestionPistesIncompletes(incompletes))) {
+    return std::nullopt;
+  }
   RelireNombrePistes(ctx, album);
   if (album.nb_piste > 0 &&
       !ctx.dialogs.Confirm(QuestionAlbumNonVide(album, ctx.state.envoi.Pistes()))) {
@@ -296,7 +304,7 @@ void Annoncer(const WorkflowContext& ctx, const std::u16string& text, const Cibl
   for (const int n : ctx.state.envoi.NonEnvoyees()) {
     const PisteDuRip& piste = ctx.state.envoi.Piste(n);
     issue.manquantes.push_back(
-        {n, ctx.view.GridTitle(n), TexteEtat(piste), piste.etat != EtatPiste::kIllisible});
+        {n, ctx.view.GridTitle(n), TexteEtat(piste), !SansFichierEnvoyable(piste.etat)});
   }
   ctx.view.MontrerIssueEnvoi(TexteIssueEnvoi(issue), issue.manquantes.empty());
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/DiscGrabDefs.h"
+#include "tests/support/SmallFileSystem.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void WaitForPooledThreadsToEnd() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread: the tests of a full disk mount small file systems in it.
+  qm::test::EntrerEspaceDeMontagePrive();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   DiscGrabDefs::LoadDiscGrabLibrary();

@@ -101,7 +101,7 @@ class WaitsAndCausesTest : public WindowFixture {
   // lines given (they come first in the file: the first occurrence of a key counts);
   // then the catalogue's address as the window holds it, when `catalogue` is given.
   void Open(const std::string& settings = "", const std::string& catalogue = "") {
-    StartServer("album Les Quatre Saisons\n");
+    StartServer("album Les Quatre Saisons\nid QS-1\n");
     WriteConfig();
     const std::string section = "[Param]\r\n";
     WriteFile(home_.path() / "config.ini",
@@ -215,6 +215,22 @@ TEST_F(WaitsAndCausesTest, RetryNowEndsThePauseOfASearchAtOnce) {
   EXPECT_EQ(Albums(), 1);
   EXPECT_FALSE(Shown("Panel_attente"));
   EXPECT_TRUE(Enabled("btn_rip_cd"));
+}
+
+// An upload waiting out its pause is tried again at once with "Réessayer maintenant",
+// and every track arrives.
+TEST_F(WaitsAndCausesTest, RetryNowEndsThePauseOfAnUploadAtOnce) {
+  PutXmcd("classical", disc_id_, XmcdEntry(disc_id_, "Vivaldi / Les Quatre Saisons", {"a", "b", "c"}));
+  Open();
+  ScanAndRip();
+  WhenUploadStarts(2, [&] { server_->SetFaults(1, 0); });
+  PressInBanner("btn_reessayer_attente");
+  Click("Btn_envoi_piste");
+  EXPECT_TRUE(banner_.endsWith(QStringLiteral("Nouvel essai dans 600 s."))) << banner_.toStdString();
+  ASSERT_EQ(StoredAlbums(*server_).size(), 1u);
+  EXPECT_EQ(StoredAlbums(*server_)[0].pistes.size(), 3u);
+  EXPECT_TRUE(StoredAlbums(*server_)[0].disponible);
+  EXPECT_FALSE(Shown("Panel_attente"));
 }
 
 // A catalogue reply that announces 2 GB is refused once, not asked for again: the

@@ -1,9 +1,15 @@
 #include "common/IniFile.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <fstream>
+#include <optional>
 
 #include "common/IntegerText.h"
+#include "common/TextCodec.h"
 #include "common/TextRules.h"
+#include "common/UniqueFd.h"
 
 namespace qm {
 namespace {
@@ -22,7 +28,36 @@ std::string_view Unquote(std::string_view s) {
   return s;
 }
 
+// The UTF-8 form of a text that starts with a UTF-16 byte order mark; nothing for any
+// other text. An odd last byte is dropped.
+std::optional<std::string> FromUtf16(std::string_view text) {
+  const bool little = text.starts_with("\xFF\xFE");
+  if (!little && !text.starts_with("\xFE\xFF")) return std::nullopt;
+  std::u16string units;
+  for (size_t i = 2; i + 1 < text.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(text[i]);
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
+  }
+  return text::EncodeUtf8(units);
+}
+
 }  // namespace
+
+int IniFile::OpenError(const std::filesystem::path& path) {
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return errno;
+  // A folder opens, but reads nothing.
+  char byte = 0;
+  return read(fd.get(), &byte, 1) < 0 ? errno : 0;
+}
+
+bool IniFile::HasSection(std::string_view section) const {
+  for (const std::string& s : sections_) {
+    if (EqualsIgnoringAsciiCase(s, section)) return true;
+  }
+  return false;
+}
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,6 +69,7 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
 }
 
 IniFile IniFile::Parse(std::string_view text) {
+  if (const std::optional<std::string> utf8 = FromUtf16(text)) return Parse(*utf8);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   IniFile ini;
   std::string section;
@@ -45,6 +81,7 @@ IniFile IniFile::Parse(std::string_view text) {
     if (line.front() == '[') {
       const size_t close = line.find(']');
       section = TrimBlanks(line.substr(1, close == std::string_view::npos ? close : close - 1));
+      ini.sections_.push_back(section);
       continue;
     }
     const size_t eq = line.find('=');

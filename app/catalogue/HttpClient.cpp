@@ -159,6 +159,8 @@ void Configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
   // Less than one byte a second, either way, for the whole limit: the request fails.
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.delai_reponse.count()));
+  // A reply that announces more than the bound is refused before its body comes.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_reply_bytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   if (request.body != nullptr) {
@@ -233,7 +235,11 @@ HttpFailure FailureOf(CURL* easy, CURLcode result) {
     case CURLE_OPERATION_TIMEDOUT:
       return NeverConnected(easy) ? HttpFailure::kConnectTimeout : HttpFailure::kNoReply;
     case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
       return HttpFailure::kReplyTooLarge;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::kBadAddress;
     case CURLE_ABORTED_BY_CALLBACK:
     case CURLE_READ_ERROR:
       return HttpFailure::kAborted;

@@ -21,15 +21,21 @@
 
 namespace qm::catalogue {
 
-// Lets the application end a request that waits (for example when it shuts down).
-// May be set from any thread or a signal handler.
+// Lets the application end a request that waits: for good when it shuts down
+// (Cancel), or for the activity under way when the operator presses stop (Stop, until
+// Rearm clears it for the next activity). May be set from any thread or a signal handler.
 class CancelSignal {
  public:
   void Cancel() { cancelled_.store(true); }
-  bool IsCancelled() const { return cancelled_.load(); }
+  void Stop() { stopped_.store(true); }
+  void Rearm() { stopped_.store(false); }
+  bool IsCancelled() const { return cancelled_.load() || stopped_.load(); }
+  // The operator's stop, and not the shutdown, ended the wait.
+  bool IsStoppedOnly() const { return stopped_.load() && !cancelled_.load(); }
 
  private:
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> stopped_{false};
 };
 
 // A request body that the client reads from its start, possibly more than once (a
@@ -90,7 +96,8 @@ enum class HttpFailure {
   kConnectTimeout,  // the host did not accept the connection in time
   kNoReply,         // the connection broke or stood still before the reply was whole
   kErrorStatus,     // a reply with an error status (in `status`)
-  kReplyTooLarge,   // a reply longer than the request allows
+  kReplyTooLarge,   // a reply longer than the request allows (or announcing so)
+  kBadAddress,      // a URL that no attempt can reach: another scheme than http/https, ...
   kAborted,         // the program's own side ended it: a body it could not read, a stop, ...
   kOther,           // anything else libcurl reports (a TLS failure, a bad address, ...)
 };

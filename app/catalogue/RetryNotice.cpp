@@ -47,12 +47,25 @@ std::u16string RaisonEchec(const HttpReply& reply, const std::string& url) {
     case HttpFailure::kReplyTooLarge:
       return u"la réponse de " + server + u" est bien plus longue que prévu : ce n'est pas "
              u"la réponse attendue";
+    case HttpFailure::kBadAddress:
+      return u"l'adresse " + text::DecodeUtf8(url) +
+             u" ne peut pas être demandée : seules les adresses http:// et https:// le peuvent "
+             u"(config.ini)";
     case HttpFailure::kNone:
     case HttpFailure::kAborted:
     case HttpFailure::kOther:
       break;
   }
   return u"l'échange avec " + server + u" a échoué";
+}
+
+bool FailsAtEveryAttempt(HttpFailure failure) {
+  return failure == HttpFailure::kReplyTooLarge || failure == HttpFailure::kBadAddress;
+}
+
+std::string TexteRequeteRefusee(const HttpReply& reply, const std::string& url) {
+  return text::EncodeUtf8(u"Requête abandonnée sans nouvel essai : " + RaisonEchec(reply, url) +
+                          u".\r\nAdresse demandée : " + text::DecodeUtf8(url));
 }
 
 std::u16string TexteBandeauAttente(const RetryWait& wait) {

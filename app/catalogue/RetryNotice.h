@@ -17,6 +17,13 @@ std::string ServerOf(const std::string& url);
 // error status (a reply that is not the one asked for), ...
 std::u16string RaisonEchec(const HttpReply& reply, const std::string& url);
 
+// True for a failure that every new attempt would meet again: a reply larger than its
+// bound, an address no attempt can reach.
+bool FailsAtEveryAttempt(HttpFailure failure);
+
+// The message of a request given up for such a failure: what was refused, and where.
+std::string TexteRequeteRefusee(const HttpReply& reply, const std::string& url);
+
 // The banner's text: the reason, then the seconds left or the attempt under way.
 std::u16string TexteBandeauAttente(const RetryWait& wait);
 

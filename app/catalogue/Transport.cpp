@@ -70,6 +70,8 @@ class Transport::BannerKeeper {
     shown_ = true;
   }
 
+  bool RetryNowAsked() const { return banner_ != nullptr && banner_->ReessaiDemande(); }
+
  private:
   RetryBanner* banner_;
   RetryWait wait_;
@@ -78,18 +80,24 @@ class Transport::BannerKeeper {
 
 Transport::Transport(std::filesystem::path program_folder, Journal& journal, WindowCaption& caption,
                      const CancelSignal& cancel, std::filesystem::path config_ini,
-                     RetryBanner* banner)
+                     RetryBanner* banner, bool stop_ends_gets)
     : program_folder_(std::move(program_folder)),
       config_ini_(config_ini.empty() ? program_folder_ / "config.ini" : std::move(config_ini)),
       journal_(journal),
       caption_(caption),
       cancel_(cancel),
-      banner_(banner) {}
+      banner_(banner),
+      stop_ends_gets_(stop_ends_gets) {}
+
+void Transport::ThrowCancelled() const {
+  if (cancel_.IsStoppedOnly()) throw RequestStopped();
+  throw RequestCancelled();
+}
 
 std::u16string Transport::requete_serveur(const std::string& url) {
   HttpRequest request;
   request.url = url + "&rand=" + std::to_string(RandomCacheBuster());
-  return flux_vers_chaine(GetUntilAnswered(url, request, OnUnreachable::kRetry).value().body);
+  return flux_vers_chaine(GetUntilAnswered(url, request, Essais::kJusquaReponse).value().body);
 }
 
 std::u16string Transport::requete_url(const std::string& url, ErrorReplyRule error_is_answer) {
@@ -97,15 +105,15 @@ std::u16string Transport::requete_url(const std::string& url, ErrorReplyRule err
   request.url = url;
   request.error_is_answer = error_is_answer;
   return flux_utf8_vers_chaine(
-      GetUntilAnswered(url, request, OnUnreachable::kRetry).value().body);
+      GetUntilAnswered(url, request, Essais::kJusquaReponse).value().body);
 }
 
-std::optional<std::u16string> Transport::requete_url_si_joignable(const std::string& url,
-                                                                  ErrorReplyRule error_is_answer) {
+std::optional<std::u16string> Transport::requete_url_une_fois(const std::string& url,
+                                                              ErrorReplyRule error_is_answer) {
   HttpRequest request;
   request.url = url;
   request.error_is_answer = error_is_answer;
-  const std::optional<HttpReply> reply = GetUntilAnswered(url, request, OnUnreachable::kGiveUp);
+  const std::optional<HttpReply> reply = GetUntilAnswered(url, request, Essais::kUnSeul);
   if (!reply) return std::nullopt;
   return flux_utf8_vers_chaine(reply->body);
 }
@@ -117,16 +125,15 @@ std::optional<ServiceReply> Transport::requete_service(const ServiceRequest& ser
   request.not_found_is_answer = true;
   request.max_reply_bytes = service.max_reply_bytes;
   std::optional<HttpReply> reply =
-      GetUntilAnswered(service.url, request, OnUnreachable::kGiveUp, service.spacing);
+      GetUntilAnswered(service.url, request, Essais::kUnSeul, service.spacing);
   if (!reply) return std::nullopt;
   return ServiceReply{reply->status, std::move(reply->body)};
 }
 
 std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, HttpRequest request,
-                                                     OnUnreachable on_unreachable,
-                                                     RequestSpacing* spacing) {
+                                                     Essais essais, RequestSpacing* spacing) {
   const CaptionKeeper caption_keeper(caption_);
-  BannerKeeper banner(banner_, /*stoppable=*/false);
+  BannerKeeper banner(banner_, stop_ends_gets_);
   request.proxy = ProxyForUrl(ConfigIni(), url);
   request.connect_timeout = LireDelaiConnexion(ConfigIni());
   request.delai_reponse = DelaiReponse(ConfigIni());
@@ -134,12 +141,16 @@ std::optional<HttpReply> Transport::GetUntilAnswered(const std::string& url, Htt
     if (spacing != nullptr) spacing->AttendreTour();
     HttpReply reply = PerformRequest(request, cancel_);
     if (spacing != nullptr) spacing->RequeteTerminee();
-    if (reply.outcome == HttpOutcome::kCancelled) throw RequestCancelled();
+    if (reply.outcome == HttpOutcome::kCancelled) ThrowCancelled();
     if (reply.outcome == HttpOutcome::kAnswered) {
       RemoveMarker();
       return reply;
     }
-    if (reply.unreachable && on_unreachable == OnUnreachable::kGiveUp) return std::nullopt;
+    if (essais == Essais::kUnSeul) {
+      dernier_echec_ = {reply.unreachable, RaisonEchec(reply, url)};
+      return std::nullopt;
+    }
+    if (FailsAtEveryAttempt(reply.failure)) throw RequestRefused(TexteRequeteRefusee(reply, url));
     ReportFailure(url, first_failure);
     PauseBeforeRetry(banner, RaisonEchec(reply, url));
   }
@@ -157,7 +168,8 @@ HttpReply Transport::requete_envoi(const std::string& url, HttpRequest request,
     HttpReply reply = PerformRequest(request, cancel_);
     // A body that could not be read (or whose progress report failed) would fail again.
     const bool server_away = (reply.status == 0 || reply.status >= 500) &&
-                             reply.failure != HttpFailure::kAborted;
+                             reply.failure != HttpFailure::kAborted &&
+                             !FailsAtEveryAttempt(reply.failure);
     if (reply.outcome == HttpOutcome::kCancelled || !server_away) {
       if (reply.outcome == HttpOutcome::kAnswered) RemoveMarker();
       return reply;
@@ -195,7 +207,7 @@ void Transport::ReportFailure(const std::string& url, bool first_failure) {
 bool Transport::PauseBeforeRetry(BannerKeeper& banner, const std::u16string& raison,
                                  const std::function<bool()>& stop) const {
   const auto stopped = [&] {
-    if (cancel_.IsCancelled()) throw RequestCancelled();
+    if (cancel_.IsCancelled()) ThrowCancelled();
     return stop && stop();
   };
   using Clock = PauseCountdown::Clock;
@@ -203,6 +215,7 @@ bool Transport::PauseBeforeRetry(BannerKeeper& banner, const std::u16string& rai
   for (Clock::time_point now = Clock::now(); !countdown.Over(now); now = Clock::now()) {
     banner.Show(raison, countdown.SecondsLeft(now));
     if (stopped()) return false;
+    if (banner.RetryNowAsked()) break;
     std::this_thread::sleep_for(
         std::min<Clock::duration>(countdown.Left(now), std::chrono::milliseconds(kPauseSliceMs)));
     platform::PumpMessages();

@@ -72,6 +72,8 @@ class RetryBanner {
   virtual ~RetryBanner() = default;
   virtual void ShowRetryWait(const RetryWait& wait) = 0;
   virtual void HideRetryWait() = 0;
+  // True once after the operator asked, during the pause, to try again at once.
+  virtual bool ReessaiDemande() { return false; }
 };
 
 }  // namespace qm::catalogue

@@ -55,16 +55,21 @@ CddbLookup::CddbLookup(catalogue::Transport& transport, AlbumChooser& chooser,
     : transport_(transport), chooser_(chooser), messages_(messages),
       fallbacks_(std::move(fallbacks)) {}
 
+std::u16string LigneSourceIgnoree(const catalogue::Transport& transport, const std::string& base) {
+  const catalogue::EchecUnique& echec = transport.DernierEchec();
+  const std::u16string server = text::DecodeWindows1252(base);
+  if (echec.injoignable) return kUnreachableMessage + server;
+  return u"Serveur ignoré après un essai (" + echec.raison + u") : " + server;
+}
+
 std::optional<std::u16string> CddbLookup::Ask(const Server& server, const std::string& command) {
   const std::string url = CddbUrl(server.base, command, server.hello);
   catalogue::Journal& log = transport_.Log();
   log.ajouter_log(u"Requete : " + text::DecodeWindows1252(url));
-  const auto rule = IsCddbReplySentAsServerError;
-  const std::optional<std::u16string> reply = server.skip_when_unreachable
-                                                  ? transport_.requete_url_si_joignable(url, rule)
-                                                  : transport_.requete_url(url, rule);
+  const std::optional<std::u16string> reply =
+      transport_.requete_url_une_fois(url, IsCddbReplySentAsServerError);
   if (!reply) {
-    log.ajouter_log(kUnreachableMessage + text::DecodeWindows1252(server.base));
+    log.ajouter_log(LigneSourceIgnoree(transport_, server.base));
     return std::nullopt;
   }
   log.ajouter_log(u"Retour : " + *reply);
@@ -73,7 +78,14 @@ std::optional<std::u16string> CddbLookup::Ask(const Server& server, const std::s
 
 bool CddbLookup::Query(const Server& server, const std::string& command, Album& album_en_cours) {
   const std::optional<std::u16string> reply = Ask(server, command);
-  return reply && Process(*reply, server, album_en_cours);
+  if (!reply) return false;
+  try {
+    return Process(*reply, server, album_en_cours);
+  } catch (const CddbReplyError& unreadable) {
+    transport_.Log().ajouter_log(kUnreadableReplyMessage + text::DecodeUtf8(unreadable.what()) +
+                                 u") : " + text::DecodeWindows1252(server.base));
+    return false;
+  }
 }
 
 bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album& album_en_cours) {
@@ -88,7 +100,7 @@ bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album&
     log.ajouter_log(kGatewayNotSetMessage);
   } else {
     log.ajouter_log(u"Recherche sur musicbrainz");
-    if (Query({settings.musicbrainz, hello, true}, command, album_en_cours)) return true;
+    if (Query({settings.musicbrainz, hello}, command, album_en_cours)) return true;
   }
   for (FallbackSource* fallback : fallbacks_) {
     if (fallback->Rechercher(album_en_cours)) return true;

@@ -2,11 +2,12 @@
 // that gives no entry and a gateway is configured, on the MusicBrainz gateway; several
 // matches offered to the operator; the chosen entry read with "cddb read" on the server
 // that answered and parsed into the album being processed. Every request and reply
-// goes to the log. The mirror is waited for as long as it takes; the gateway, which
-// may be gone for good, is skipped when its host cannot be reached at all (no answer
-// within the connect time limit included). A CDDB reply that comes with HTTP status 500
-// is read like one that comes with 200. When neither knows the disc, the fallback
-// sources given are asked in order before the lookup gives up.
+// goes to the log. Each server is asked once: one that cannot be reached, fails the
+// exchange (an error status, a stalled or oversized reply) or answers something that
+// is no CDDB reply is logged as skipped, and the next source is asked. A CDDB reply
+// that comes with HTTP status 500 is read like one that comes with 200. When neither
+// knows the disc, the fallback sources given are asked in order before the lookup
+// gives up.
 #pragma once
 
 #include <optional>
@@ -40,6 +41,15 @@ inline constexpr char16_t kUnregisteredHelloMessage[] =
 inline constexpr char16_t kUnreachableMessage[] =
     u"Serveur injoignable (nom inconnu, connexion refusée ou sans réponse), ignoré : ";
 
+// The log line of a server asked once whose request just failed (see
+// Transport::DernierEchec): kUnreachableMessage and its base when its host could not be
+// reached, else why the exchange failed and its base.
+std::u16string LigneSourceIgnoree(const catalogue::Transport& transport, const std::string& base);
+
+// Logged, followed by why and the server's base, when a server answers something that
+// is no CDDB reply.
+inline constexpr char16_t kUnreadableReplyMessage[] = u"Réponse illisible, serveur ignoré (";
+
 inline constexpr char16_t kNothingFoundMessage[] =
     u"Impossible de trouver des détails sur cet album.\r\n"
     u"Soit FreeDB et MusicBrainz ne le référencent pas, soit leurs serveurs sont actuellement "
@@ -55,10 +65,11 @@ class CddbLookup {
              catalogue::MessageBoxes& messages, std::vector<FallbackSource*> fallbacks = {});
 
   // The whole lookup of a disc identification (the CDDB query arguments separated by
-  // spaces); true when an entry was read into `album_en_cours`. Throws CddbReplyError.
+  // spaces); true when an entry was read into `album_en_cours`.
   bool rechercher_album_cddb(const std::string& identification, Album& album_en_cours);
 
   // Acts on one query reply of the server at `base`; true when it read an entry.
+  // Throws CddbReplyError for a reply without a status.
   bool traiter_reponse_cddb(const std::u16string& reponse, const std::string& base,
                             Album& album_en_cours);
 
@@ -67,13 +78,11 @@ class CddbLookup {
   struct Server {
     std::string base;
     std::string hello;
-    bool skip_when_unreachable = false;  // else waited for until it answers
   };
 
   bool Query(const Server& server, const std::string& command, Album& album_en_cours);
   bool Process(const std::u16string& reponse, const Server& server, Album& album_en_cours);
-  // The reply, logged with its request; nothing when a server that may be skipped
-  // cannot be reached.
+  // The reply, logged with its request; nothing, logged, when the request failed.
   std::optional<std::u16string> Ask(const Server& server, const std::string& command);
   bool ReadEntry(const Server& server, std::u16string_view line, Album& album_en_cours);
 

@@ -12,7 +12,7 @@ std::optional<catalogue::ServiceReply> DemanderAuService(catalogue::Transport& t
   log.ajouter_log(u"Requete : " + text::DecodeUtf8(request.url));
   std::optional<catalogue::ServiceReply> reply = transport.requete_service(request);
   if (!reply) {
-    log.ajouter_log(cddb::kUnreachableMessage + text::DecodeUtf8(base));
+    log.ajouter_log(cddb::LigneSourceIgnoree(transport, base));
     return std::nullopt;
   }
   log.ajouter_log(u"Retour : HTTP " + text::DecodeUsAscii(std::to_string(reply->status)) + u", " +

@@ -166,13 +166,13 @@ TEST_F(SendNoticesTest, AWaitingUploadShowsWhyItsCountdownAndTheStopAndGoesWhenT
   EXPECT_EQ(StoredAlbums(*server_).at(0).pistes.size(), 3u);
 }
 
-TEST_F(SendNoticesTest, AWrongCatalogueAddressIsShownInWordsAndTheWaitOfASearchHasNoStop) {
+TEST_F(SendNoticesTest, AWrongCatalogueAddressIsShownInWordsAndTheWaitOfASearchHasTheStop) {
   environment_.Set("QM_RETRY_PAUSE_MS", "60000");
   Prepare("3,2,2.5");
   // An address where a web server answers, but not the catalogue.
   window_->State().var_url_serveur = server_->BaseUrl() + "/ailleurs";
   QString banner;
-  bool stop_offered = true;
+  bool stop_offered = false;
   WhenDuring([&] { return Shown("Panel_attente"); }, [&] {
     banner = Banner();
     stop_offered = Shown("btn_stopper_attente");
@@ -183,7 +183,7 @@ TEST_F(SendNoticesTest, AWrongCatalogueAddressIsShownInWordsAndTheWaitOfASearchH
   EXPECT_TRUE(banner.contains(QStringLiteral("répond « HTTP 404 » : ce n'est pas la réponse "
                                              "attendue, l'adresse du serveur est peut-être fausse")))
       << banner.toStdString();
-  EXPECT_FALSE(stop_offered) << "only closing ends a search's wait";
+  EXPECT_TRUE(stop_offered) << "the stop ends a search's wait";
 }
 
 }  // namespace

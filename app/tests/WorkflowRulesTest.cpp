@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "app/workflow/CoverArt.h"
 #include "app/workflow/Diagnostics.h"
 #include "app/workflow/FileVersion.h"
+#include "app/workflow/FolderAccess.h"
 #include "app/workflow/InstanceLock.h"
 #include "app/workflow/ProgramFolder.h"
 #include "app/workflow/ReadDamageReport.h"
@@ -353,6 +355,67 @@ TEST(ProgramFolderRules, TheMissingAddressMessageNamesTheExampleConfigWhenOneIsI
                 u"\r\nExemple commenté : " + text::DecodeUtf8(example.string()));
   state.dossier_config = state.dossier_programme;  // a build tree: the message alone
   EXPECT_EQ(MessageAdresseManquante(state, example), kNoServerAddressMessage);
+}
+
+// A config.ini that is there but gives no address says which file was read and why.
+TEST(ProgramFolderRules, TheMissingAddressMessageNamesTheFileReadAndWhyItGaveNoAddress) {
+  TempDir home;
+  RipperState state;
+  state.dossier_programme = state.dossier_config = home.path();
+  const std::u16string file = u"\r\nFichier lu : " + text::DecodeUtf8(state.ConfigIni().string());
+  const std::vector<std::pair<std::string, std::u16string>> cases = {
+      {"adresse_serveur_qm=http://h\r\n",
+       u" : il n'a pas de section [Param], où la clé adresse_serveur_qm est attendue."},
+      {"[Param]\r\nadresse_serveur_qm=\r\n",
+       u" : sa section [Param] n'a pas de clé adresse_serveur_qm remplie."},
+  };
+  for (const auto& [content, cause] : cases) {
+    test::WriteFile(state.ConfigIni(), content);
+    EXPECT_EQ(MessageAdresseManquante(state, {}), kNoServerAddressMessage + file + cause);
+  }
+  std::filesystem::remove(state.ConfigIni());
+  std::filesystem::create_directory(state.ConfigIni());
+  EXPECT_TRUE(MessageAdresseManquante(state, {})
+                  .starts_with(kNoServerAddressMessage + file + u" : il ne peut pas être lu ("));
+}
+
+TEST(ProgramFolderRules, TheServerAddressIsWebOnlyAndLosesItsFinalSlash) {
+  TempDir home;
+  const std::filesystem::path config = home / "config.ini";
+  test::WriteFile(config, "[Param]\r\nadresse_serveur_qm=http://quavermill.lan:8080//\r\n");
+  EXPECT_EQ(lire_config(config), "http://quavermill.lan:8080");
+  for (const std::string address : {"http://h", "HTTPS://h"}) {
+    EXPECT_EQ(AdresseServeurRefusee(address, config), std::nullopt) << address;
+  }
+  for (const std::string address : {"ftp://h", "file:///srv/qm", "quavermill.lan"}) {
+    EXPECT_EQ(AdresseServeurRefusee(address, config),
+              u"L'adresse du serveur « " + text::DecodeUtf8(address) +
+                  u" » (clé adresse_serveur_qm du fichier " + text::DecodeUtf8(config.string()) +
+                  u") n'est pas une adresse web : elle doit commencer par http:// ou https://, "
+                  u"par exemple http://quavermill.exemple.fr.")
+        << address;
+  }
+}
+
+// A folder is writable when a file can be written there; else the message names it
+// and the cause.
+TEST(ProgramFolderRules, AFolderThatCannotBeWrittenIsNamedWithTheCause) {
+  TempDir home;
+  EXPECT_EQ(DossierNonInscriptible(home.path(), kUsageDossierTemporaire), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "the trial file goes";
+  test::WriteFile(home / "Temp", "");
+  EXPECT_EQ(DossierNonInscriptible(home / "Temp", kUsageDossierTemporaire),
+            u"Le dossier " + text::DecodeUtf8((home / "Temp").string()) +
+                u" n'est pas accessible en écriture (dossier absent) : le rip y écrit les pistes "
+                u"du disque.\r\nDonnez au Ripper le droit d'y écrire, ou choisissez un autre "
+                u"dossier avec la variable QM_RIPPER_HOME.");
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  std::filesystem::permissions(home.path(), std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+  const auto refused = DossierNonInscriptible(home.path(), kUsageDossierProgramme);
+  std::filesystem::permissions(home.path(), std::filesystem::perms::owner_all);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_NE(refused->find(u"(droits insuffisants)"), std::u16string::npos);
 }
 
 TEST(DiagnosticsRules, ThePasswordIgnoresTheCaseOfLettersAToZOnly) {

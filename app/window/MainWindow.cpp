@@ -94,8 +94,10 @@ void TForm1::ConnecterEvenements() {
     if (workflow::btn_rip_cdClick(Context(), this)) DemarrerVerification();
   });
   on(Btn_envoi_piste, [this] { workflow::Btn_envoi_pisteClick(Context()); });
-  // Both stop buttons end everything under way, the AccurateRip check included.
+  // The stop buttons end everything under way, the AccurateRip check and the wait
+  // for a server included.
   const auto stop = [this] {
+    workflow::ArreterAttente(Context());
     workflow::btn_stopClick(Context());
     ArreterVerification();
   };
@@ -416,6 +418,7 @@ void TForm1::AppliquerBoutonsEtapes() {
 
 void TForm1::MontrerActivite(workflow::Activite activite) {
   AppliquerBoutonsEtapes();
+  SuivreAttenteActivite(activite);
   if (activite != workflow::Activite::kAucune) Panel_issue_envoi->hide();  // an old outcome
   const bool waits = activite == workflow::Activite::kScan ||
                      activite == workflow::Activite::kRecherche ||

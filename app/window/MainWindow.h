@@ -19,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QWidget>
 #include <filesystem>
@@ -103,6 +104,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   void MontrerIssueEnvoi(const std::u16string& texte, bool complet) override;
   void ShowRetryWait(const catalogue::RetryWait& wait) override;
   void HideRetryWait() override;
+  bool ReessaiDemande() override;
   void TerminateApplication() override;
 
  protected:
@@ -121,6 +123,10 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QWidget* CreerPageJaquette();
   void ConnecterEvenements();
   QWidget* CreerBandeauxAvis();
+  // A scan, a search or the diagnostics still under way after a moment shows the banner
+  // with its stop, before any attempt of its requests has failed (MainWindowNotices.cpp).
+  void SuivreAttenteActivite(workflow::Activite activite);
+  void MontrerAttenteActivite();
   void CouvrirLesEtapes(QWidget* panel);
 
   void lister_lecteurs_cd();
@@ -195,7 +201,11 @@ class TForm1 : public QWidget, public workflow::WindowView {
   QPushButton* btn_stopper_envoi = nullptr;
   // The notices above the panels: a request waiting for its server, a send's outcome.
   NoticeStrip* Panel_attente = nullptr;
+  QPushButton* btn_reessayer_attente = nullptr;
   QPushButton* btn_stopper_attente = nullptr;
+  bool reessai_demande_ = false;  // "Réessayer maintenant" pressed during the pause
+  QTimer* minuteur_attente_ = nullptr;  // the moment before an activity's banner
+  bool bandeau_activite_ = false;  // the banner shows an activity's wait, not a retry
   NoticeStrip* Panel_issue_envoi = nullptr;
   // Left column.
   QWidget* Panel2 = nullptr;

@@ -36,15 +36,31 @@ bool Occupe(const WorkflowContext& ctx) {
   return true;
 }
 
+void ArreterAttente(const WorkflowContext& ctx) {
+  if (AttenteArretable(ctx.state.activite)) ctx.cancel.Stop();
+}
+
+void AnnoncerArret(const WorkflowContext& ctx, Activite activite) {
+  std::u16string texte = u"Arrêt demandé : fin " + NomActivite(activite) +
+                         u" sans attendre la réponse du serveur.";
+  if (activite == Activite::kScan) {
+    texte += u" Cliquez à nouveau sur \"1> Scanner le CD\" pour le reprendre.";
+  }
+  ctx.view.ajouter_log(texte);
+  ctx.view.SetStatusText(texte);
+}
+
 Occupation::Occupation(const WorkflowContext& ctx, Activite activite) : ctx_(ctx) {
   if (Occupe(ctx_)) return;
   obtenue_ = true;
+  ctx_.cancel.Rearm();  // a stop pressed with nothing to stop ends none of this one's waits
   ctx_.state.activite = activite;
   ctx_.view.MontrerActivite(activite);
 }
 
 Occupation::~Occupation() {
   if (!obtenue_) return;
+  ctx_.cancel.Rearm();  // the stop belonged to this activity
   ctx_.state.activite = Activite::kAucune;
   ctx_.view.MontrerActivite(Activite::kAucune);
 }

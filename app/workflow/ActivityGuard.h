@@ -22,6 +22,14 @@ std::u16string TexteRefus(Activite en_cours);
 // True, with the refusal in the status bar, when an activity is under way.
 bool Occupe(const WorkflowContext& ctx);
 
+// The operator's stop of a scan, a search or the diagnostics: the request they wait for
+// ends at once (RequestStopped). Nothing for the other activities.
+void ArreterAttente(const WorkflowContext& ctx);
+
+// After the operator's stop ended the wait of `activite`: the status bar and the log
+// say it.
+void AnnoncerArret(const WorkflowContext& ctx, Activite activite);
+
 class Occupation {
  public:
   // Takes the window for `activite` and shows it there; false (see operator bool),

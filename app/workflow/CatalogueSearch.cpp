@@ -16,24 +16,41 @@ void MontrerAlbumChoisi(const WorkflowContext& ctx) {
   queries.ComboBoxEx_liste_albumChange(ctx.state.tableau_album, ctx.view);
 }
 
-}  // namespace
-
-void JvSpeedButton1Click(const WorkflowContext& ctx) {
-  const Occupation occupation(ctx, Activite::kRecherche);
-  if (!occupation) return;
+void ChercherDeNouveau(const WorkflowContext& ctx) {
   catalogue::Transport transport = ctx.MakeTransport();
   catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
-  queries.rechercher_album_serveur(ctx.view.SearchedName(), ctx.state.tableau_album, ctx.view,
-                                   ctx.dialogs);
+  try {
+    queries.rechercher_album_serveur(ctx.view.SearchedName(), ctx.state.tableau_album, ctx.view,
+                                     ctx.dialogs);
+  } catch (...) {
+    OublierAlbumsTrouves(ctx);  // the albums shown belong to another name
+    throw;
+  }
   RemplirListeAlbums(ctx);
   if (ctx.view.AlbumCount() > 0) MontrerAlbumChoisi(ctx);
   if (!ctx.state.tableau_album.empty()) ctx.view.SetRipButtonEnabled(true);
 }
 
+}  // namespace
+
+void JvSpeedButton1Click(const WorkflowContext& ctx) {
+  const Occupation occupation(ctx, Activite::kRecherche);
+  if (!occupation) return;
+  try {
+    ChercherDeNouveau(ctx);
+  } catch (const catalogue::RequestStopped&) {
+    AnnoncerArret(ctx, Activite::kRecherche);
+  }
+}
+
 void ComboBoxEx_liste_albumChange(const WorkflowContext& ctx) {
   const Occupation occupation(ctx, Activite::kRecherche);
   if (!occupation) return;
-  MontrerAlbumChoisi(ctx);
+  try {
+    MontrerAlbumChoisi(ctx);
+  } catch (const catalogue::RequestStopped&) {
+    AnnoncerArret(ctx, Activite::kRecherche);  // the barcodes shown stay those they were
+  }
 }
 
 std::optional<std::string> Btn_creer_nouvel_albumClick(const WorkflowContext& ctx) {

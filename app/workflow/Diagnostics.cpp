@@ -44,10 +44,10 @@ void TestGateway(const WorkflowContext& ctx, catalogue::Transport& transport,
   }
   const std::string url = SampleQueryUrl(settings.musicbrainz, hello);
   log.ajouter_log(u"requete executée :" + text::DecodeUtf8(url));
-  // Asked as the lookup asks it: once, when its host cannot be reached.
+  // Asked as the lookup asks it: once.
   const std::u16string reply =
-      transport.requete_url_si_joignable(url, cddb::IsCddbReplySentAsServerError)
-          .value_or(cddb::kUnreachableMessage + text::DecodeUtf8(settings.musicbrainz));
+      transport.requete_url_une_fois(url, cddb::IsCddbReplySentAsServerError)
+          .value_or(cddb::LigneSourceIgnoree(transport, settings.musicbrainz));
   log.ajouter_log(std::u16string(kExpectedHeading) +
                   u"211 Found inexact matches, list follows (until terminating `.)\r\n"
                   u"rock 000b6928 " + kGatewayOtherArtist + u" / " + kGatewayOtherAlbum +
@@ -93,9 +93,13 @@ void Button3Click(const WorkflowContext& ctx) {
   const cddb::CddbSettings settings = cddb::LireReglagesCddb(ctx.state.ConfigIni());
   const std::string hello = cddb::CddbHello(settings.utilisateur);
   catalogue::Transport transport = ctx.MakeTransport();
-  TestFreedb(ctx, transport, settings, hello);
-  TestGateway(ctx, transport, settings, hello);
-  TestCatalogue(ctx, transport);
+  try {
+    TestFreedb(ctx, transport, settings, hello);
+    TestGateway(ctx, transport, settings, hello);
+    TestCatalogue(ctx, transport);
+  } catch (const catalogue::RequestStopped&) {
+    AnnoncerArret(ctx, Activite::kDiagnostic);
+  }
 }
 
 }  // namespace qm::workflow

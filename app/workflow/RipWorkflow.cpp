@@ -8,6 +8,7 @@
 #include "app/DiscGrabDefs.h"
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/FolderAccess.h"
 #include "app/workflow/RipProgress.h"
 #include "app/workflow/RipSpace.h"
 #include "app/workflow/RipVerification.h"
@@ -377,6 +378,10 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   if (!DiscGrabDefs::DiscGrabLoaded) {
     ctx.dialogs.ShowMessage(kEngineMissingMessage);
     ctx.view.TerminateApplication();
+    return false;
+  }
+  if (const auto refus = DossierNonInscriptible(ctx.state.chem_temporaire, kUsageDossierTemporaire)) {
+    ctx.dialogs.ShowMessage(*refus);
     return false;
   }
   RipperState& s = ctx.state;

@@ -12,6 +12,7 @@
 #include "app/workflow/AudioSession.h"
 #include "app/workflow/CdTextSource.h"
 #include "app/workflow/CoverFetch.h"
+#include "app/workflow/DiscAbsence.h"
 #include "app/workflow/RipWorkflow.h"
 #include "app/workflow/TempFolder.h"
 #include "common/TextCodec.h"
@@ -90,7 +91,27 @@ void LookUpAlbum(const WorkflowContext& ctx, catalogue::Transport& transport,
   }
 }
 
+// The lookup of the disc, then the catalogue's albums of the name found.
+void IdentifierEtChercher(const WorkflowContext& ctx, const DiscIdentity& identity) {
+  catalogue::Transport transport = ctx.MakeTransport();
+  LookUpAlbum(ctx, transport, identity);
+  MontrerPistesDuDisque(ctx);
+
+  ctx.view.SetRipButtonEnabled(true);
+  ctx.view.SetSearchedName(ctx.state.album_en_cours.nom_album);
+  catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
+  queries.rechercher_album_serveur(ctx.state.album_en_cours.nom_album, ctx.state.tableau_album,
+                                   ctx.view, ctx.dialogs);
+  RemplirListeAlbums(ctx);
+}
+
 }  // namespace
+
+void OublierAlbumsTrouves(const WorkflowContext& ctx) {
+  ctx.state.tableau_album.clear();
+  RemplirListeAlbums(ctx);
+  ctx.view.SetRipButtonEnabled(false);
+}
 
 void RemplirListeAlbums(const WorkflowContext& ctx) {
   std::vector<std::u16string> names;
@@ -127,17 +148,22 @@ void btn_scanner_cdClick(const WorkflowContext& ctx, void* window) {
   }
   const DiscIdentity identity = ReadIdentification(ctx, window);
   ctx.view.ajouter_log(u"Identifiant du CD : \"" + text::DecodeWindows1252(identity.cddb) + u"\"");
-
-  catalogue::Transport transport = ctx.MakeTransport();
-  LookUpAlbum(ctx, transport, identity);
-  MontrerPistesDuDisque(ctx);
-
-  ctx.view.SetRipButtonEnabled(true);
-  ctx.view.SetSearchedName(ctx.state.album_en_cours.nom_album);
-  catalogue::CatalogueQueries queries(transport, ctx.state.var_url_serveur);
-  queries.rechercher_album_serveur(ctx.state.album_en_cours.nom_album, ctx.state.tableau_album,
-                                   ctx.view, ctx.dialogs);
-  RemplirListeAlbums(ctx);
+  if (const auto absence =
+          RaisonSansDisque(ctx.state.list_drive_lettre, ctx.view.SelectedDrive(), identity.cddb)) {
+    ctx.view.ajouter_log(*absence);
+    OublierAlbumsTrouves(ctx);
+    ctx.dialogs.ShowMessage(*absence);
+    return;
+  }
+  try {
+    IdentifierEtChercher(ctx, identity);
+  } catch (const catalogue::RequestStopped&) {
+    OublierAlbumsTrouves(ctx);
+    AnnoncerArret(ctx, Activite::kScan);
+  } catch (...) {
+    OublierAlbumsTrouves(ctx);  // the albums shown belong to no search of this disc
+    throw;
+  }
 }
 
 }  // namespace qm::workflow

@@ -2,7 +2,9 @@
 // identifications, looks it up (freedb mirror, then the gateway, the chooser for
 // several matches; when CDDB knows nothing, the MusicBrainz web service and the
 // disc's CD-Text), fetches the front cover of a MusicBrainz release, and searches
-// the catalogue for albums of the name found.
+// the catalogue for albums of the name found. A drive without a disc to identify is
+// named with its cause, and no server is asked. A scan that does not reach its end (the
+// operator's stop, a refused reply) offers no catalogue album.
 #pragma once
 
 #include "app/workflow/WorkflowContext.h"
@@ -20,5 +22,9 @@ void btn_scanner_cdClick(const WorkflowContext& ctx, void* window);
 
 // The album combo box refilled from `tableau_album`, its first item selected.
 void RemplirListeAlbums(const WorkflowContext& ctx);
+
+// After a scan or a search that did not reach its end: no catalogue album is offered
+// (the list shown belonged to an earlier disc or name) and the rip waits for a new one.
+void OublierAlbumsTrouves(const WorkflowContext& ctx);
 
 }  // namespace qm::workflow

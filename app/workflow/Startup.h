@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/workflow/InstanceLock.h"
@@ -21,12 +22,20 @@ inline constexpr char16_t kConfigExampleHeading[] = u"Exemple commenté : ";
 
 // kNoServerAddressMessage; when config.ini is not kept in the program folder (an
 // installed program), followed by a line that says where it is expected, and by one
-// that names the commented example config.ini when `exemple` is not empty.
+// that names the commented example config.ini when `exemple` is not empty; when the
+// file is there, followed by a line that names it and says why it gave no address (it
+// cannot be read, it has no [Param] section, the key is missing or empty).
 std::u16string MessageAdresseManquante(const RipperState& state,
                                        const std::filesystem::path& exemple);
 
-// adresse_serveur_qm of section "Param" of config.ini; empty when missing.
+// adresse_serveur_qm of section "Param" of config.ini, without the "/" that may end it
+// (the paths appended begin with one); empty when missing.
 std::string lire_config(const std::filesystem::path& config_ini);
+
+// Nothing for an address that starts with "http://" or "https://" (any case); else the
+// message that names it, the file it comes from and what is expected.
+std::optional<std::u16string> AdresseServeurRefusee(const std::string& adresse,
+                                                    const std::filesystem::path& config_ini);
 
 enum class Activation {
   kContinue,  // the window goes on running

@@ -20,10 +20,10 @@ struct WorkflowContext {
   catalogue::CancelSignal& cancel;
 
   // A transport for the requests of one handler, logging to the window and showing its
-  // waits in the window's banner.
+  // waits in the window's banner, with the stop when the activity's waits have one.
   catalogue::Transport MakeTransport() const {
     return catalogue::Transport(state.dossier_programme, view, view, cancel, state.ConfigIni(),
-                                &view);
+                                &view, AttenteArretable(state.activite));
   }
 };
 

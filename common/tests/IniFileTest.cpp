@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "common/IntegerText.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,6 +53,34 @@ TEST(IniFile, MissingFileIsEmptyAndHugeFileIsReadUpToItsBound) {
   const IniFile ini = IniFile::Load(dir / "big.ini");
   EXPECT_EQ(ini.ReadString("Param", "k", "d"), "v");
   EXPECT_EQ(ini.ReadString("Param", "late", "d"), "d");
+}
+
+// Notepad's "Unicode" (UTF-16 with its byte order mark, either order) reads like the
+// same text in UTF-8.
+TEST(IniFile, AFileSavedAsUtf16IsReadAsItsText) {
+  const std::u16string text = u"[Param]\r\nadresse_serveur_qm=http://h\r\nnom=Été\r\n";
+  for (const bool little : {true, false}) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      bytes += little ? std::string{low, high} : std::string{high, low};
+    }
+    const IniFile ini = IniFile::Parse(bytes);
+    EXPECT_TRUE(ini.HasSection("param")) << little;
+    EXPECT_EQ(ini.ReadString("Param", "adresse_serveur_qm", ""), "http://h") << little;
+    EXPECT_EQ(ini.ReadString("Param", "nom", ""), "\xC3\x89t\xC3\xA9") << little;
+  }
+  EXPECT_FALSE(IniFile::Parse("adresse_serveur_qm=http://h\n").HasSection("Param"));
+}
+
+TEST(IniFile, OpenErrorTellsAMissingFileAndOneThatCannotBeRead) {
+  test::TempDir dir;
+  test::WriteFile(dir / "config.ini", "[Param]\n");
+  std::filesystem::create_directory(dir / "folder.ini");
+  EXPECT_EQ(IniFile::OpenError(dir / "config.ini"), 0);
+  EXPECT_EQ(IniFile::OpenError(dir / "none.ini"), ENOENT);
+  EXPECT_EQ(IniFile::OpenError(dir / "folder.ini"), EISDIR);
 }
 
 TEST(ParseInt32, AcceptsDecimalAndHexWithinRangeOnly) {

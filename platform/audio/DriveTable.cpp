@@ -101,11 +101,12 @@ std::optional<DiscToc> ImageToc(const DriveInfo& info) {
 }
 
 // A CUE sheet's or TOC file's table of contents; a refused sheet is reported once
-// per reading, with the line at fault.
-std::optional<DiscToc> SheetToc(const std::string& path) {
-  const LoadedSheet sheet = LoadSheetImage(path);
+// per reading, with the line at fault, and its reason kept in `refusal`.
+std::optional<DiscToc> SheetToc(const std::string& path, std::string& refusal) {
+  LoadedSheet sheet = LoadSheetImage(path);
   if (!sheet.image) {
     std::fprintf(stderr, "qm_platform: %s\n", sheet.error.c_str());
+    refusal = std::move(sheet.error);
     return std::nullopt;
   }
   return TocOfImage(*sheet.image);
@@ -118,6 +119,7 @@ struct DriveTable::Entry {
   CdioHandle device;  // physical drives: kept open to notice media changes
   FileStamp stamp;  // images: the file the cached TOC was read from
   std::optional<DiscToc> toc;
+  std::string refusal;  // why the image's sheet was refused, when it was
 };
 
 CdioHandle OpenDrive(const DriveInfo& info) {
@@ -138,7 +140,7 @@ void DriveTable::RefreshIfNeeded() {
   drives_.clear();
   if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
     for (char** d = devices; *d != nullptr; ++d) {
-      drives_.push_back(std::make_unique<Entry>(Entry{PhysicalDrive(*d), nullptr, {}, {}}));
+      drives_.push_back(std::make_unique<Entry>(Entry{PhysicalDrive(*d), nullptr, {}, {}, {}}));
     }
     cdio_free_device_list(devices);
   }
@@ -148,7 +150,7 @@ void DriveTable::RefreshIfNeeded() {
     const std::string path(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     if (!path.empty()) {
-      drives_.push_back(std::make_unique<Entry>(Entry{ImageDrive(path), nullptr, {}, {}}));
+      drives_.push_back(std::make_unique<Entry>(Entry{ImageDrive(path), nullptr, {}, {}, {}}));
     }
   }
 }
@@ -182,6 +184,13 @@ const DiscToc* DriveTable::CurrentToc(uint32_t drive, int32_t& error) {
   return &*entry.toc;
 }
 
+std::string DriveTable::SheetRefusal(uint32_t drive) {
+  std::lock_guard lock(mutex_);
+  int32_t error = 0;
+  if (CurrentToc(drive, error) != nullptr) return {};
+  return drive < drives_.size() ? drives_[drive]->refusal : std::string();
+}
+
 bool DriveTable::Toc(uint32_t drive, DiscToc& toc, int32_t& error) {
   std::lock_guard lock(mutex_);
   const DiscToc* current = CurrentToc(drive, error);
@@ -207,7 +216,9 @@ bool DriveTable::ReadToc(Entry& entry) {
     const FileStamp stamp = StampOf(entry.info.path);
     if (entry.toc && stamp == entry.stamp) return true;
     entry.stamp = stamp;
-    entry.toc = IsSheetImage(entry.info.path) ? SheetToc(entry.info.path) : ImageToc(entry.info);
+    entry.refusal.clear();
+    entry.toc = IsSheetImage(entry.info.path) ? SheetToc(entry.info.path, entry.refusal)
+                                              : ImageToc(entry.info);
     return entry.toc.has_value();
   }
   // A drive that cannot tell (a negative answer) keeps its TOC.

@@ -41,6 +41,9 @@ class DriveTable {
   bool Toc(uint32_t drive, DiscToc& toc, int32_t& error);
   // One track's entry, without copying the whole table (called once per block).
   bool Track(uint32_t drive, uint32_t track, TrackToc& entry, int32_t& error);
+  // Why the image's CUE sheet or TOC file was refused ("disc.cue: line 3: ..."), as
+  // read now; empty when it was not, or the drive is no such image.
+  std::string SheetRefusal(uint32_t drive);
 
  private:
   struct Entry;

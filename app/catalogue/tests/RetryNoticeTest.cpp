@@ -21,7 +21,8 @@ TEST(RetryNotice, ServerOfAUrl) {
 TEST(RetryNotice, EveryFailureHasItsOwnWords) {
   const std::vector<HttpFailure> failures = {
       HttpFailure::kHostNotFound, HttpFailure::kRefused,      HttpFailure::kConnectTimeout,
-      HttpFailure::kNoReply,      HttpFailure::kReplyTooLarge, HttpFailure::kOther};
+      HttpFailure::kNoReply,      HttpFailure::kReplyTooLarge, HttpFailure::kBadAddress,
+      HttpFailure::kOther};
   std::vector<std::u16string> reasons;
   for (const HttpFailure failure : failures) {
     HttpReply reply;

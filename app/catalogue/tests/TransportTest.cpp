@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <typeinfo>
 
 #include "app/catalogue/ResponseTimeLimit.h"
 #include "app/catalogue/tests/support/PumpedHttpPeer.h"
@@ -208,26 +209,32 @@ TEST_F(TransportTest, TheBannerCountsThePauseDownAndGoesWhenTheServerAnswers) {
   EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
 }
 
-TEST_F(TransportTest, UnreachableHostEndsTheGiveUpRequestAtOnceAndNothingElseDoes) {
+// An optional server is asked once: whatever the failure, the request ends with
+// nothing, at once, and says why; no pause, caption, log line or marker file.
+TEST_F(TransportTest, ARequestAskedOnceEndsAtItsFirstFailureWithItsReason) {
+  window_.cancel_when_waiting = &cancel_;  // a retry would cancel the request instead
   const std::string closed_port = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
-  window_.cancel_when_waiting = &cancel_;
   for (const std::string& host : {closed_port, test::UnresolvableHostName()}) {
-    EXPECT_EQ(transport_.requete_url_si_joignable("http://" + host + "/~cddb/cddb.cgi?a"),
+    EXPECT_EQ(transport_.requete_url_une_fois("http://" + host + "/~cddb/cddb.cgi?a"),
               std::nullopt)
         << host;
+    EXPECT_TRUE(transport_.DernierEchec().injoignable) << host;
   }
-  EXPECT_TRUE(window_.log.empty());
+  peer_.InstallAsPump();
+  peer_.responses = {HttpResponse(503, "busy"), HttpResponse(200, std::string(64, 'x')),
+                     HttpResponse(200, "r\xC3\xA9ponse")};
+  EXPECT_EQ(transport_.requete_url_une_fois(peer_.BaseUrl() + "/p"), std::nullopt);
+  EXPECT_FALSE(transport_.DernierEchec().injoignable);
+  EXPECT_TRUE(transport_.DernierEchec().raison.find(u"(HTTP 503)") != std::u16string::npos)
+      << text::EncodeUtf8(transport_.DernierEchec().raison);
+  EXPECT_EQ(transport_.requete_service({peer_.BaseUrl() + "/p", {}, nullptr, 16}), std::nullopt);
+  EXPECT_TRUE(transport_.DernierEchec().raison.find(u"bien plus longue que prévu") !=
+              std::u16string::npos);
+  EXPECT_EQ(transport_.requete_url_une_fois(peer_.BaseUrl() + "/p"), u"réponse");
+  EXPECT_EQ(peer_.requests.size(), 3u);
+  EXPECT_EQ(window_.log, std::vector<std::u16string>{});
   EXPECT_EQ(std::count(window_.captions.begin(), window_.captions.end(), kWaitingMessage), 0);
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
-
-  // A host that answers with an error is there: it is retried until it answers.
-  window_.cancel_when_waiting = nullptr;
-  peer_.InstallAsPump();
-  peer_.responses = {HttpResponse(503, "busy"), HttpResponse(200, "r\xC3\xA9ponse")};
-  EXPECT_EQ(transport_.requete_url_si_joignable(peer_.BaseUrl() + "/p"), u"réponse");
-  EXPECT_EQ(peer_.requests.size(), 2u);
-  EXPECT_EQ(window_.log, (std::vector<std::u16string>{kWaitingMessage,
-                                                      u"suppresion fichier requete_en_cours "}));
 }
 
 TEST_F(TransportTest, AHostThatNeverAcceptsIsUnreachableOnceTheConnectTimeLimitIsOver) {
@@ -235,7 +242,7 @@ TEST_F(TransportTest, AHostThatNeverAcceptsIsUnreachableOnceTheConnectTimeLimitI
   const std::string url = "http://127.0.0.1:" + std::to_string(server.StalledPort()) + "/p?a";
   test::WriteFile(home_.path() / "config.ini", "[Param]\r\ndelai_connexion=1\r\n");
   window_.cancel_when_waiting = &cancel_;  // a retry cancels rather than waits
-  EXPECT_EQ(transport_.requete_url_si_joignable(url), std::nullopt);
+  EXPECT_EQ(transport_.requete_url_une_fois(url), std::nullopt);
   EXPECT_TRUE(window_.log.empty());
   EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 
@@ -325,6 +332,81 @@ TEST_F(TransportTest, CancelEndsTheRetryPause) {
   EXPECT_EQ(test::ReadFile(transport_.MarkerFile()), url + "\r\n");
   EXPECT_EQ(window_.log, std::vector<std::u16string>{kWaitingMessage});
   EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
+}
+
+// The operator's stop ends a GET's wait, in its pause or during an attempt that
+// stands still, with RequestStopped; the banner offers it when the stop applies.
+TEST_F(TransportTest, TheOperatorsStopEndsTheWaitOfAGetInThePauseOrTheAttempt) {
+  environment_.Set("QM_RETRY_PAUSE_MS", "600000");
+  Transport transport(home_.path(), window_, window_, cancel_, {}, &window_,
+                      /*stop_ends_gets=*/true);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  PumpWith([&] {
+    if (!window_.log.empty()) cancel_.Stop();
+  });
+  EXPECT_THROW(transport.requete_serveur(closed + "/x?a"), RequestStopped);
+  ASSERT_FALSE(window_.retry_waits.empty());
+  EXPECT_TRUE(window_.retry_waits.back().arretable);
+  EXPECT_FALSE(window_.banner_shown);
+  EXPECT_EQ(window_.caption, test::RecordingWindow::kCaption);
+
+  cancel_.Rearm();
+  peer_.hold = true;  // a server that takes the request and says nothing
+  PumpWith([&] {
+    if (peer_.HoldsCompleteRequest()) cancel_.Stop();
+  });
+  EXPECT_THROW(transport.requete_url(peer_.BaseUrl() + "/silence"), RequestStopped);
+
+  // Closing the program while stopped is a shutdown, not a stop.
+  cancel_.Cancel();
+  try {
+    transport.requete_url(peer_.BaseUrl() + "/x");
+    FAIL() << "not cancelled";
+  } catch (const RequestCancelled& cancelled) {
+    EXPECT_EQ(typeid(cancelled), typeid(RequestCancelled));
+  }
+}
+
+// "Réessayer maintenant" ends the pause at once: the next attempt follows.
+TEST_F(TransportTest, RetryNowEndsThePauseAtOnce) {
+  environment_.Set("QM_RETRY_PAUSE_MS", "600000");
+  Transport transport(home_.path(), window_, window_, cancel_, {}, &window_);
+  peer_.responses = {HttpResponse(503, "busy"), HttpResponse(200, "ok")};
+  peer_.InstallAsPump();
+  int asked = 0;
+  window_.retry_now = [&] { return ++asked == 3; };  // pressed a few turns into the pause
+  EXPECT_EQ(transport.requete_url(peer_.BaseUrl() + "/p"), u"ok");
+  EXPECT_EQ(peer_.requests.size(), 2u);
+  EXPECT_EQ(window_.CountLog(kWaitingMessage), 1u);
+  EXPECT_FALSE(window_.banner_shown);
+}
+
+// A reply refused for its size (announced or received) and an address no attempt can
+// reach are not asked again: the request ends with a message that says what was refused.
+TEST_F(TransportTest, AReplyTooLargeAndAnAddressOfAnotherSchemeEndTheRequestWithoutRetry) {
+  peer_.InstallAsPump();
+  peer_.responses = {"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\nxxxx"};
+  try {
+    transport_.requete_serveur(peer_.BaseUrl() + "/huge?a");
+    FAIL() << "no refusal";
+  } catch (const RequestRefused& refused) {
+    const std::string text = refused.what();
+    EXPECT_NE(text.find("bien plus longue que prévu"), std::string::npos) << text;
+    EXPECT_NE(text.find(peer_.BaseUrl() + "/huge?a"), std::string::npos) << text;
+  }
+  EXPECT_EQ(peer_.requests.size(), 1u);
+  for (const std::string url : {"ftp://127.0.0.1/x?a", "file:///etc/passwd"}) {
+    try {
+      transport_.requete_url(url);
+      FAIL() << "no refusal of " << url;
+    } catch (const RequestRefused& refused) {
+      EXPECT_NE(std::string(refused.what()).find("seules les adresses http:// et https://"),
+                std::string::npos)
+          << refused.what();
+    }
+  }
+  EXPECT_TRUE(window_.log.empty());
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 }
 
 TEST_F(TransportTest, MarkerFileThatCannotBeWrittenEndsTheRequestWithAnError) {

@@ -191,19 +191,49 @@ TEST_F(CddbLookupTest, ReadReplyThatIsAnErrorIsParsedAndCountsAsFound) {
   EXPECT_TRUE(window_.messages.empty());
 }
 
-TEST_F(CddbLookupTest, ReplyWithoutANumericStatusEndsTheLookupWithAnError) {
+// A server that answers something that is no CDDB reply (a maintenance page) is
+// logged as skipped with what it said, and the gateway is asked.
+TEST_F(CddbLookupTest, AReplyWithoutANumericStatusSkipsThatServer) {
   test::TempDir updates;
   std::filesystem::create_directories(updates / "~cddb");
   test::WriteFile(updates / "~cddb" / "cddb.cgi", "<html>Maintenance</html>");
   test::RefServer page({.updates_dir = updates.path()});
-  Configure(page.BaseUrl() + "/up_qm/ripper", GatewayBase());
-  try {
-    lookup_.rechercher_album_cddb(kSampleId, album_);
-    FAIL() << "no error raised";
-  } catch (const CddbReplyError& e) {
-    EXPECT_STREQ(e.what(), "''<ht'' n'est pas une valeur entière valide");
+  const std::string base = page.BaseUrl() + "/up_qm/ripper";
+  Configure(base, GatewayBase());
+  EXPECT_TRUE(lookup_.rechercher_album_cddb(kGatewayId, album_));
+  EXPECT_EQ(window_.log[3], kUnreadableReplyMessage +
+                                std::u16string(u"''<ht'' n'est pas une valeur entière valide) : ") +
+                                Ascii(base));
+  EXPECT_EQ(window_.log[4], u"Recherche sur musicbrainz");
+  EXPECT_EQ(page.Requests().size(), 1u);
+  EXPECT_EQ(album_.nom_album, u"Passerelle");
+}
+
+// Every identification server is asked once: one that refuses the connection, answers
+// with an error page or never answers is skipped with the reason, and the next is asked.
+TEST_F(CddbLookupTest, AFreedbMirrorThatFailsIsAskedOnceAndTheGatewayAnswers) {
+  window_.cancel_when_waiting = &cancel_;  // a retry would cancel the lookup
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  test::RefServer failing({.fail = 1});
+  const std::vector<std::pair<std::string, std::u16string>> cases = {
+      {closed, kUnreachableMessage + Ascii(closed)},
+      {failing.BaseUrl(), u"Serveur ignoré après un essai (le serveur " +
+                              Ascii(failing.BaseUrl().substr(7)) +
+                              u" répond par une erreur (HTTP 500) : il est en difficulté) : " +
+                              Ascii(failing.BaseUrl())},
+  };
+  for (const auto& [freedb, skipped] : cases) {
+    Configure(freedb, GatewayBase());
+    window_.log.clear();
+    album_ = {};
+    EXPECT_TRUE(lookup_.rechercher_album_cddb(kGatewayId, album_)) << freedb;
+    ASSERT_GE(window_.log.size(), 4u);
+    EXPECT_EQ(window_.log[2], skipped);
+    EXPECT_EQ(window_.log[3], u"Recherche sur musicbrainz");
+    EXPECT_EQ(album_.nom_album, u"Passerelle");
   }
-  EXPECT_TRUE(gateway_.Requests().empty());
+  EXPECT_EQ(failing.Requests().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(transport_.MarkerFile()));
 }
 
 TEST_F(CddbLookupTest, RepliesShorterThanAStatusAndARemainder) {
@@ -269,14 +299,14 @@ TEST_F(CddbLookupTest, ARefusalSentAsAServerErrorIsReadAsTheRefusalItHolds) {
                    u"Serveur indisponible", u"Recherche sur musicbrainz"}));
   EXPECT_EQ(album_.nom_album, u"Passerelle");
 
-  // A server error whose body is no CDDB reply is a failed attempt, retried as before.
-  window_.cancel_when_waiting = nullptr;
+  // A server error whose body is no CDDB reply is a failed request: the server is
+  // skipped, and the gateway does not know the disc.
   window_.log.clear();
   Configure(freedb_.BaseUrl(), GatewayBase());
   freedb_.SetFaults(/*fail=*/1, /*drop=*/0);
-  EXPECT_TRUE(lookup_.rechercher_album_cddb(kSampleId, album_));
-  EXPECT_EQ(window_.CountLog(catalogue::kWaitingMessage), 1u);
-  EXPECT_EQ(album_.nom_album, u"Été 85");
+  EXPECT_FALSE(lookup_.rechercher_album_cddb(kSampleId, album_));
+  EXPECT_EQ(window_.CountLog(catalogue::kWaitingMessage), 0u);
+  EXPECT_TRUE(window_.log[2].starts_with(u"Serveur ignoré après un essai ("));
 }
 
 TEST_F(CddbLookupTest, ServedEntriesWithSlashesAndContinuedLinesAreReadWhole) {

@@ -182,7 +182,8 @@ TEST_F(MusicBrainzLookupTest, EveryAttemptWaitsASecondAfterTheEndOfThePreviousOn
   Serve(Releases({ReleaseJson(kFirst, "Été 85", "1985")}));
   server_->SetFaults(/*fail=*/1, /*drop=*/0);
   cddb::Album album;
-  ASSERT_TRUE(Lookup(album, spacing_));  // a failed attempt, then its retry
+  EXPECT_FALSE(Lookup(album, spacing_));  // one failed attempt: the service is skipped
+  ASSERT_TRUE(Lookup(album, spacing_));
   ASSERT_TRUE(Lookup(album, spacing_));
   EXPECT_EQ(clock_.waits, (std::vector<std::chrono::milliseconds>{1000ms, 1000ms}));
 

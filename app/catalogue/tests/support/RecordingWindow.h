@@ -43,6 +43,7 @@ class RecordingWindow : public catalogue::Journal,
     banner_shown = true;
   }
   void HideRetryWait() override { banner_shown = false; }
+  bool ReessaiDemande() override { return retry_now && retry_now(); }
 
   size_t CountLog(const std::u16string& line) const {
     size_t n = 0;
@@ -55,6 +56,8 @@ class RecordingWindow : public catalogue::Journal,
   // of a request that must not wait fails rather than waits for ever.
   catalogue::CancelSignal* cancel_when_waiting = nullptr;
   std::function<void()> on_log;  // called after each line is added
+  // Asked during each pause: true as "Réessayer maintenant" pressed.
+  std::function<bool()> retry_now;
   // The caption the window has before a request: a request that retries changes it and
   // must give it back.
   static constexpr char16_t kCaption[] = u"Quavermill Ripper";

@@ -21,6 +21,7 @@
 #include "app/workflow/SendProgress.h"
 #include "app/workflow/SendWorkflow.h"
 #include "tests/support/SilentSocket.h"
+#include "tests/support/Until.h"
 
 namespace qm::test {
 namespace {
@@ -371,7 +372,13 @@ TEST_F(SendIntegrityTest, AnAccurateRipAnswerForAnEarlierRipIsDropped) {
   ScanAndRip();
   dialogs_.confirm_answer = true;  // empty the unsent rip
   Click("btn_scanner_cd");
-  for (int i = 0; i < 200; ++i) {  // well past the time limit of the earlier check
+  // The earlier check gives up on the silent database after delai_reponse; its answer
+  // then comes back to the window, which drops it.
+  ASSERT_TRUE(Until([&] {
+    ProcessEvents();
+    return silent.AClientHungUp();
+  }, std::chrono::seconds(60))) << "the earlier check never gave up";
+  for (int i = 0; i < 200; ++i) {  // time for its answer to reach the window
     ProcessEvents();
     usleep(10000);
   }

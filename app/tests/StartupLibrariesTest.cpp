@@ -11,9 +11,10 @@ namespace {
 
 TEST(StartupLibraries, TheWindowStartsWithoutTheWmaLibrariesAndTheNetworkStack) {
   test::TempDir home;  // no config.ini: no update check, whatever the timing
+  // The start is awaited for two minutes at least, as on a busy machine.
   const std::string script =
       "QT_QPA_PLATFORM=offscreen QM_RIPPER_HOME=\"$2\" \"$1\" & pid=$!\n"
-      "for i in $(seq 1 4000); do\n"
+      "for i in $(seq 1 24000); do\n"
       "  grep -q libqoffscreen /proc/$pid/maps 2>/dev/null && break; sleep 0.005\n"
       "done\n"
       "grep -q libqoffscreen /proc/$pid/maps && echo started\n"

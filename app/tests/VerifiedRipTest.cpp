@@ -146,6 +146,11 @@ TEST_F(VerifiedRipTest, ADiscAbsentFromTheBaseIsSaidOnceAndAHostileEntryIsRefuse
   for (const auto& line : LogLines()) said += line == u"AccurateRip : disque absent de la base";
   EXPECT_EQ(said, 1u);
   EXPECT_EQ(Verdict(1), QStringLiteral("absente de la base"));
+  // Each track's verdict is logged as for a disc found in the base.
+  for (const std::u16string track : {u"1", u"2", u"3"}) {
+    EXPECT_TRUE(Logged(u"AccurateRip : piste " + track + u" : absente de la base"))
+        << "track " << window::ToQString(track).toStdString();
+  }
 
   window_.reset();
   ServeEntry(Block({{3, crc_[0]}, {3, crc_[1]}, {3, crc_[2]}}).substr(0, 30));  // cut short

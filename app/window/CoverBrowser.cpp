@@ -8,6 +8,7 @@
 #include <QSurfaceFormat>
 #include <cstdlib>
 
+#include "app/window/WebEngineLocales.h"
 #include "app/window/WebEngineNotices.h"
 #include "app/workflow/ProgramFolder.h"
 
@@ -46,6 +47,7 @@ void ShareOpenGLContexts() {
 CreateCoverBrowserFn LoadModule() {
   static const CreateCoverBrowserFn create = [] {
     TaireRapportDuMoteurWeb();
+    IndiquerLocalesDuMoteurWeb();
     ShareOpenGLContexts();
     const std::string beside = (workflow::CheminExecutable().parent_path() / kModule).string();
     void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -218,7 +218,10 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
       explication += u' ';
       explication += ExplicationDeuxiemeLecture(reponse.deuxieme_lecture[i]);
     }
-    if (reponse.etat == EtatBase::kTrouvee) {
+    // Each track's line whenever it says more than the summary: a verdict, the disc
+    // found in the base or not, or the outcome of a second read.
+    if (!sans_verdict ||
+        (i < reponse.deuxieme_lecture.size() && reponse.deuxieme_lecture[i] != DeuxiemeLecture::kAucune)) {
       ctx.view.ajouter_log(std::u16string(kPrefix) + u"piste " +
                            text::DecodeUsAscii(std::to_string(i + 1)) + u" : " + texts.back());
     }

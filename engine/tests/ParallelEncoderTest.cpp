@@ -11,6 +11,7 @@
 #include "engine/tests/EngineFixture.h"
 #include "platform/AccurateRip.h"
 #include "platform/ReadDamage.h"
+#include "tests/support/Until.h"
 
 namespace qm::engine {
 namespace {
@@ -129,27 +130,33 @@ TEST_F(ParallelEncoderTest, AFailingEncoderCostsOnlyItsOwnTrack) {
   EXPECT_EQ(recorder_.progress.back(), std::make_pair(100u, 100u));
 }
 
-// The stop comes as the second track's reading starts: the first track is read whole
-// but its encoder is still asleep, so it is ended and its file removed; the second
-// track keeps what was read of it, as a stopped track always does.
+// The stop comes as the second track's reading starts, once the first track's encoder
+// has taken its first bytes and gone to sleep (it says so in a file): the first track
+// is read whole but its encoder is still asleep, so it is ended and its file removed;
+// the second track keeps what was read of it, as a stopped track always does. The
+// sleep outlasts the test's time limit: a rip that waited for it would never end.
+std::filesystem::path g_asleep;
 int32_t g_stopAtTrack = -1;
 void DG_STDCALL StopAtTrack(TDiscGrabHandle handle, uint32_t, int32_t track) {
-  if (track == g_stopAtTrack) dg::DiscGrab_StopRipp(handle);
+  if (track != g_stopAtTrack) return;
+  EXPECT_TRUE(test::Until([] { return std::filesystem::exists(g_asleep); }, std::chrono::seconds(60)))
+      << "the first encoder never went to sleep";
+  dg::DiscGrab_StopRipp(handle);
 }
 
 TEST_F(ParallelEncoderTest, AStopEndsEveryEncoderAndRemovesWhatTheyHalfWrote) {
-  UseScriptEncoder(
-      "case \"$1\" in *Track1.raw) head -c 1000 > \"$1\"; exec sleep 30 ;; esac\n"
-      "exec cat > \"$1\"\n");
+  g_asleep = dir_ / "asleep";
+  UseScriptEncoder("case \"$1\" in *Track1.raw) head -c 1000 > \"$1\"; : > '" + g_asleep.string() +
+                   "'; exec sleep 3600 ;; esac\n"
+                   "exec cat > \"$1\"\n");
   g_stopAtTrack = 1;
   dg::DiscGrab_SetGetChannelCallback(ripper_, StopAtTrack);
-  const auto start = std::chrono::steady_clock::now();
   const auto names = Rip(4, "raw");
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(20)) << "the sleeping encoder was waited for";
   EXPECT_FALSE(std::filesystem::exists(names[0]));
   EXPECT_EQ(test::ReadFile(names[1]), BinBytes(kFirst[1], kSectors[1]).substr(0, 10240));
   EXPECT_FALSE(std::filesystem::exists(names[2]));
+  // The first encoder recorded itself before it slept; the second one, which the rip
+  // waits for, before it took its audio.
   const auto pids = EncoderPids();
   ASSERT_EQ(pids.size(), 2u);
   for (pid_t pid : pids) EXPECT_NE(kill(pid, 0), 0) << "encoder " << pid << " still runs";

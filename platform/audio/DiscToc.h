@@ -30,10 +30,11 @@ struct DiscToc {
 std::string CddbQueryArguments(const DiscToc& toc);
 
 // The MusicBrainz disc id: 28 characters, the Base64 (with "." "_" "-" for "+" "/" "=")
-// of the SHA-1 of the first and last audio track numbers and the lead-out and track
-// offsets in frames from the lead-in. A data track that ends the disc (enhanced CD)
-// is left out, the lead-out then being its start less 11400 frames. Empty for a disc
-// without tracks.
+// of the SHA-1 of the first track number, the last audio track's number, and the
+// lead-out and track offsets in frames from the lead-in. Data tracks before or among
+// the audio tracks count; the data tracks after the last audio track (enhanced CD) are
+// left out, the lead-out then being the start of the first of them less 11400 frames.
+// Empty for a disc without audio tracks.
 std::string MusicBrainzDiscId(const DiscToc& toc);
 
 }  // namespace qm::audio

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/audio/AvModule.h"
@@ -17,19 +19,41 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+// The tracks MusicBrainz counts and the lead-out it hashes. Every track from the
+// first up to the last audio track is counted, data tracks among them included; the
+// data tracks after the last audio track are left out, the lead-out then being the
+// start of the first of them less the gap before a second session. A last track that
+// starts after that lead-out cannot be a track of the disc and is left out too, the
+// lead-out then being its start.
+struct CountedTracks {
+  size_t count = 0;
+  int32_t leadout = 0;  // frames from the lead-in
+};
+
+std::optional<CountedTracks> CountedTracksOf(const DiscToc& toc) {
+  const auto audio = std::find_if(toc.tracks.rbegin(), toc.tracks.rend(),
+                                  [](const TrackToc& track) { return track.audio; });
+  if (audio == toc.tracks.rend()) return std::nullopt;
+  CountedTracks counted{static_cast<size_t>(toc.tracks.rend() - audio),
+                        toc.leadout + kPregapFrames};
+  if (counted.count < toc.tracks.size()) {
+    counted.leadout = toc.tracks[counted.count].start + kPregapFrames - kDataSessionGapFrames;
+  }
+  while (counted.count > 0 && counted.leadout < toc.tracks[counted.count - 1].start + kPregapFrames) {
+    --counted.count;
+    counted.leadout = toc.tracks[counted.count].start + kPregapFrames;
+  }
+  if (counted.count == 0) return std::nullopt;
+  return counted;
+}
+
 // The text MusicBrainz hashes: first and last track, then the lead-out and the 99
 // track offsets (0 for an absent track).
-std::string HashedText(const DiscToc& toc) {
-  size_t count = toc.tracks.size();
-  int32_t leadout = toc.leadout + kPregapFrames;
-  if (count > 1 && !toc.tracks.back().audio) {
-    --count;
-    leadout = toc.tracks.back().start + kPregapFrames - kDataSessionGapFrames;
-  }
+std::string HashedText(const DiscToc& toc, const CountedTracks& counted) {
   const int32_t first = toc.first_track;
-  const int32_t last = first + static_cast<int32_t>(count) - 1;
+  const int32_t last = first + static_cast<int32_t>(counted.count) - 1;
   std::string text = Hex(static_cast<uint32_t>(first), 2) + Hex(static_cast<uint32_t>(last), 2) +
-                     Hex(static_cast<uint32_t>(leadout), 8);
+                     Hex(static_cast<uint32_t>(counted.leadout), 8);
   for (int32_t number = 1; number <= kMaxTrackNumber; ++number) {
     const bool present = number >= first && number <= last;
     const int32_t offset =
@@ -59,7 +83,9 @@ std::string MusicBrainzDiscId(const DiscToc& toc) {
       toc.first_track + static_cast<int32_t>(toc.tracks.size()) - 1 > kMaxTrackNumber) {
     return {};
   }
-  return Sha1Base64(HashedText(toc));
+  const auto counted = CountedTracksOf(toc);
+  if (!counted) return {};
+  return Sha1Base64(HashedText(toc, *counted));
 }
 
 }  // namespace qm::audio

@@ -2,6 +2,7 @@
 // CD-Text of a disc image's CUE sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,13 @@
 namespace qm::audio {
 namespace {
 
-// A disc as its tracks' start frames (LBA + 150) and its lead-out frame.
+// A disc as its tracks' start frames (LBA + 150), its lead-out frame and the numbers
+// of its data tracks.
 struct TocCase {
   const char* name;
   std::vector<int32_t> starts;
   int32_t leadout;
-  bool data_last = false;
+  std::vector<int> data = {};
 };
 
 const std::vector<TocCase>& TocCases() {
@@ -31,35 +33,39 @@ const std::vector<TocCase>& TocCases() {
        {150,   1650,  3150,  4650,  6150,  7650,  9150,  10650, 12150, 13650,
         15150, 16650, 18150, 19650, 21150, 22650, 24150, 25650, 27150, 28650},
        30150},
-      {"enhanced CD, data track last", {150, 15000, 31000, 60000}, 95000, true},
+      {"enhanced CD, data track last", {150, 15000, 31000, 60000}, 95000, {4}},
+      {"two data tracks last", {150, 22650, 56400, 60000}, 70000, {3, 4}},
+      {"data track first", {150, 15000, 31000, 60000}, 95000, {1}},
+      {"data tracks first and last", {150, 15000, 31000, 60000, 75000}, 95000, {1, 4, 5}},
+      {"data track among the audio", {150, 15000, 31000, 60000}, 95000, {2}},
   };
   return cases;
+}
+
+bool IsData(const TocCase& disc, size_t index) {
+  return std::find(disc.data.begin(), disc.data.end(), static_cast<int>(index) + 1) != disc.data.end();
 }
 
 DiscToc TocOf(const TocCase& disc) {
   DiscToc toc;
   for (size_t i = 0; i < disc.starts.size(); ++i) {
-    const bool data = disc.data_last && i + 1 == disc.starts.size();
-    toc.tracks.push_back({disc.starts[i] - kPregapFrames, 0, !data});
+    toc.tracks.push_back({disc.starts[i] - kPregapFrames, 0, !IsData(disc, i)});
   }
   toc.leadout = disc.leadout - kPregapFrames;
   return toc;
 }
 
-// libdiscid's id for the disc, given the audio tracks and the lead-out as MusicBrainz
-// counts them: an ending data track is left out, its start less 11400 is the lead-out.
+// libdiscid's id for the disc, given the tracks and the lead-out as MusicBrainz
+// counts them: every track up to the last audio track; when data tracks follow it,
+// the start of the first of them less 11400 is the lead-out.
 std::string LibdiscidId(const TocCase& disc) {
-  std::vector<int32_t> audio = disc.starts;
-  int32_t leadout = disc.leadout;
-  if (disc.data_last) {
-    leadout = audio.back() - 11400;
-    audio.pop_back();
-  }
+  size_t counted = disc.starts.size();
+  while (counted > 0 && IsData(disc, counted - 1)) --counted;
+  const int32_t leadout = counted < disc.starts.size() ? disc.starts[counted] - 11400 : disc.leadout;
   std::string offsets;
-  for (const int32_t start : audio) offsets += std::to_string(start) + ",";
-  const std::string script = "import libdiscid\nprint(libdiscid.put(1, " +
-                             std::to_string(audio.size()) + ", " + std::to_string(leadout) +
-                             ", [" + offsets + "]).id)\n";
+  for (size_t i = 0; i < counted; ++i) offsets += std::to_string(disc.starts[i]) + ",";
+  const std::string script = "import libdiscid\nprint(libdiscid.put(1, " + std::to_string(counted) +
+                             ", " + std::to_string(leadout) + ", [" + offsets + "]).id)\n";
   const test::ProcessResult run = test::RunProcess({"/usr/bin/python3", "-c", script});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   return run.out.substr(0, run.out.find('\n'));
@@ -81,7 +87,10 @@ TEST(MusicBrainzDiscIdTest, MatchesLibdiscidFromTheTocAndThroughADiscImage) {
 
     std::vector<std::string> options = {"--starts", Joined(disc.starts), "--leadout",
                                         std::to_string(disc.leadout), "--silent"};
-    if (disc.data_last) options.insert(options.end(), {"--data", std::to_string(disc.starts.size())});
+    if (!disc.data.empty()) {
+      std::vector<int32_t> numbers(disc.data.begin(), disc.data.end());
+      options.insert(options.end(), {"--data", Joined(numbers)});
+    }
     std::filesystem::create_directories(dir.path() / disc.name);
     const test::InsertedDisc image(dir.path() / disc.name, options);
     const char* id = BASS_CD_GetID(image.drive(), BASS_CDID_MUSICBRAINZ);
@@ -90,7 +99,25 @@ TEST(MusicBrainzDiscIdTest, MatchesLibdiscidFromTheTocAndThroughADiscImage) {
   }
 }
 
-TEST(MusicBrainzDiscIdTest, ADiscWithoutTracksHasNoId) { EXPECT_EQ(MusicBrainzDiscId({}), ""); }
+// The disc whose id libdiscid gives as ptx5hJ7jYd.1rMlPtPE96zGo8.c-: the lead-out is
+// taken before the first of its two data tracks, not the last.
+TEST(MusicBrainzDiscIdTest, TwoDataTracksAfterTheAudioGiveLibdiscidsId) {
+  EXPECT_EQ(MusicBrainzDiscId(TocOf(TocCases()[4])), "ptx5hJ7jYd.1rMlPtPE96zGo8.c-");
+}
+
+// A data track that starts less than 11400 frames after the last audio track would
+// put the lead-out before that track: the track is then left out, its start being
+// the lead-out (libdiscid's reading of such a disc; its put refuses the layout).
+TEST(MusicBrainzDiscIdTest, ALastTrackBeyondTheLeadOutIsLeftOut) {
+  const TocCase disc{"data track close after the audio", {150, 15000, 20000}, 30000, {3}};
+  const TocCase counted{"what is counted", {150}, 15000};
+  EXPECT_EQ(MusicBrainzDiscId(TocOf(disc)), LibdiscidId(counted));
+}
+
+TEST(MusicBrainzDiscIdTest, ADiscWithoutAudioTracksHasNoId) {
+  EXPECT_EQ(MusicBrainzDiscId({}), "");
+  EXPECT_EQ(MusicBrainzDiscId(TocOf({"data only", {150, 15000}, 30000, {1, 2}})), "");
+}
 
 // The NUL-separated strings of BASS_CDID_TEXT.
 std::vector<std::string> CdTextStrings(const char* text) {

@@ -18,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/audio/image/ImageSource.h"
 #include "platform/audio/image/SheetImage.h"
+#include "platform/audio/image/SheetText.h"
 #include "platform/tests/AudioFixture.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/TestSupport.h"
@@ -414,6 +415,91 @@ TEST_F(SheetLayoutTest, MalformedSheetsAreRefusedNamingTheLine) {
     EXPECT_FALSE(loaded.image.has_value()) << sheet;
     EXPECT_EQ(loaded.error, "bad.toc: " + message) << sheet;
   }
+}
+
+// A WAV file whose data chunk is its `position`-th chunk: the format first, then
+// chunks of nothing else before the data.
+std::string WavWithDataAt(int position, const std::string& pcm) {
+  std::string chunks;
+  for (int i = 2; i < position; ++i) {
+    chunks += "LIST";
+    Put(chunks, 2, 4);
+    chunks += "xx";
+  }
+  std::string wav = WavFile(pcm);
+  const size_t data = wav.size() - pcm.size() - 8;
+  wav.insert(data, chunks);
+  const std::string riff_size = [&] {
+    std::string size;
+    Put(size, static_cast<uint32_t>(wav.size() - 8), 4);
+    return size;
+  }();
+  return wav.replace(4, 4, riff_size);
+}
+
+// Each bound of the sheet reader: a sheet at the bound is read, one past it refused
+// with the reason.
+TEST_F(SheetLayoutTest, EachBoundReadsASheetAtItAndRefusesOnePastIt) {
+  test::WriteFile(dir_ / "disc.bin", Noise(300 * kSector, 1));
+  const std::string track = "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\n";
+  const auto tracks = [](int count) {
+    std::string sheet = "FILE \"disc.bin\" BINARY\n";
+    for (int t = 1; t <= count; ++t) {
+      sheet += "TRACK " + std::to_string(t) + " AUDIO\nINDEX 01 00:0" + std::to_string(2 * t / 75) + ":" +
+               std::to_string(2 * t % 75) + "\n";
+    }
+    return sheet;
+  };
+  const auto padded = [&](size_t bytes) {
+    const std::string sheet = track + "INDEX 01 00:00:00\n";
+    return sheet + "REM " + std::string(bytes - sheet.size() - 5, 'x') + "\n";
+  };
+  test::WriteFile(dir_ / "at.wav", WavWithDataAt(64, Noise(300 * kSector, 2)));
+  test::WriteFile(dir_ / "past.wav", WavWithDataAt(65, Noise(300 * kSector, 2)));
+  const auto wave = [](const char* name) {
+    return "FILE \"" + std::string(name) + "\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+  };
+  const auto language = [](int number) {
+    return "CD_DA\nCD_TEXT { LANGUAGE " + std::to_string(number) +
+           " { TITLE \"x\" } }\nTRACK AUDIO\nFILE \"disc.bin\" 0\n";
+  };
+  struct Case {
+    const char* bound;
+    const char* extension;
+    std::string at_bound;
+    std::string past;
+    std::string refusal;
+  };
+  // 300 sectors of disc.bin and 449700 of silence after them: 100 minutes.
+  const std::vector<Case> cases = {
+      {"sheet bytes", "cue", padded(size_t{1} << 20), padded((size_t{1} << 20) + 1),
+       "cannot be read, or larger than 1 MiB"},
+      {"tracks", "cue", tracks(99), tracks(100), "line 200: track 100 out of sequence"},
+      {"disc length", "cue", track + "POSTGAP 99:56:00\nINDEX 01 00:00:00\n",
+       track + "POSTGAP 99:56:01\nINDEX 01 00:00:00\n", "line 4: the disc would last more than 100 minutes"},
+      {"chunks before a WAV file's data", "cue", wave("at.wav"), wave("past.wav"),
+       "line 1: past.wav holds no CD audio data"},
+      {"CD-Text language number", "toc", language(7), language(8), "line 2: malformed language number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    const std::string name = std::string("sheet.") + c.extension;
+    test::WriteFile(dir_ / name, c.at_bound);
+    const LoadedSheet read = LoadSheetImage((dir_ / name).string());
+    EXPECT_TRUE(read.image.has_value()) << read.error;
+    test::WriteFile(dir_ / name, c.past);
+    const LoadedSheet refused = LoadSheetImage((dir_ / name).string());
+    EXPECT_FALSE(refused.image.has_value());
+    EXPECT_EQ(refused.error, name + ": " + c.refusal);
+  }
+}
+
+// A CD-Text field is kept up to 1024 bytes, and cut there at a character's start.
+TEST(SheetTextTest, AFieldOfTheBoundIsKeptALongerOneCut) {
+  const std::string at_bound(1024, 'a');
+  EXPECT_EQ(CdTextField(at_bound), at_bound);
+  EXPECT_EQ(CdTextField(at_bound + "b"), at_bound);
+  EXPECT_EQ(CdTextField(std::string(1023, 'a') + "\xC3\xA9"), std::string(1023, 'a'));
 }
 
 // Data files named relative to the sheet, in another case, with Windows separators.

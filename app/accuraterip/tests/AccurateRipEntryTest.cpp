@@ -161,6 +161,27 @@ TEST(AccurateRipEntry, MalformedEntriesAreRefused) {
   for (const auto& [what, bytes] : bad) EXPECT_FALSE(LirePressages(bytes).has_value()) << what;
 }
 
+// Well-formed entries of exactly the size bound and one byte past it. A block of n
+// tracks takes 13 + 9n bytes: 4096 blocks of 27 tracks make 1 MiB; 4093 of them and one
+// of 84 tracks make a byte more.
+TEST(AccurateRipEntry, AnEntryOfTheBoundsSizeIsReadOneByteLongerIsRefused) {
+  static_assert(kMaxEntryBytes == 4096 * (13 + 9 * 27));
+  const std::string block27 = Block(kDisc, std::vector<EntryTrack>(27, {3, 1}));
+  const std::string block84 = Block(kDisc, std::vector<EntryTrack>(84, {3, 1}));
+  std::string at_bound;
+  for (int i = 0; i < 4096; ++i) at_bound += block27;
+  std::string past;
+  for (int i = 0; i < 4093; ++i) past += block27;
+  past += block84;
+  ASSERT_EQ(at_bound.size(), kMaxEntryBytes);
+  ASSERT_EQ(past.size(), kMaxEntryBytes + 1);
+  const auto read = LirePressages(at_bound);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->size(), 4096u);
+  EXPECT_FALSE(LirePressages(past).has_value());
+  EXPECT_TRUE(LirePressages(past.substr(13 + 9 * 27)).has_value()) << "refused for its size alone";
+}
+
 TEST(AccurateRipEntry, VerdictsPerTrack) {
   const platform::TrackChecksums t1 = Sums(0x11111111, 0x22222222);
   const platform::TrackChecksums t2 = Sums(0x33333333, 0x44444444);

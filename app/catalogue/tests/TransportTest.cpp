@@ -119,6 +119,18 @@ TEST_F(TransportTest, UrlWithoutSchemeIsHttpAndOversizedReplyFails) {
   EXPECT_EQ(PerformRequest(request, cancel_).outcome, HttpOutcome::kFailed);
 }
 
+TEST_F(TransportTest, AReplyOfTheBoundsSizeIsReadOneByteLongerFails) {
+  peer_.InstallAsPump();
+  peer_.responses = {HttpResponse(200, std::string(1000, 'x')), HttpResponse(200, std::string(1001, 'x'))};
+  HttpRequest request;
+  request.url = peer_.BaseUrl() + "/reply";
+  request.max_reply_bytes = 1000;
+  const HttpReply at_bound = PerformRequest(request, cancel_);
+  EXPECT_EQ(at_bound.outcome, HttpOutcome::kAnswered);
+  EXPECT_EQ(at_bound.body.size(), 1000u);
+  EXPECT_EQ(PerformRequest(request, cancel_).outcome, HttpOutcome::kFailed);
+}
+
 TEST_F(TransportTest, BlanksAndHashInAnUnencodedUrlAreEscapedOthersSentAsGiven) {
   peer_.InstallAsPump();
   peer_.responses = {HttpResponse(200, "ok")};

@@ -76,6 +76,20 @@ TEST_F(XmcdEntryTest, AppendsToTheListAndStopsAt999Titles) {
   EXPECT_EQ(Parse(entry).liste_pistes.size(), 1u + kMaxTitles);
 }
 
+TEST_F(XmcdEntryTest, TitlesUpToTheBoundAreReadAndOnePastItIsLeftOut) {
+  for (const int titles : {kMaxTitles, kMaxTitles + 1}) {
+    std::u16string entry;
+    for (int i = 0; i < titles; ++i) {
+      const std::string n = std::to_string(i);
+      entry += u"TTITLE" + std::u16string(n.begin(), n.end()) + u"=t" + std::u16string(n.begin(), n.end()) + u"\r\n";
+    }
+    album_.liste_pistes.clear();
+    const Album read = Parse(entry);
+    ASSERT_EQ(read.liste_pistes.size(), static_cast<size_t>(kMaxTitles)) << titles;
+    EXPECT_EQ(read.liste_pistes.back(), u"t998") << titles;
+  }
+}
+
 TEST_F(XmcdEntryTest, DtitleIsCutAtTheFirstSpacedSlashAndWithoutOneNamesTheArtistToo) {
   struct Case {
     std::u16string value;

@@ -132,6 +132,50 @@ TEST(DiscIdReplyTest, HostileOrMalformedDocumentsAreRefusedWholeWithAReason) {
   }
 }
 
+// `count` tracks at positions 1 to count.
+std::string TrackList(int count) {
+  std::string list = "[";
+  for (int i = 1; i <= count; ++i) {
+    list += (i > 1 ? "," : "") + std::string(R"({"position": )") + std::to_string(i) + R"(, "title": "t"})";
+  }
+  return list + "]";
+}
+
+// The document of the disc's release padded with blanks to `bytes`.
+std::string DocumentOfSize(size_t bytes) {
+  std::string document = Document("[]");
+  document.insert(document.size() - 1, bytes - document.size(), ' ');
+  return document;
+}
+
+// The disc's release with lists `levels` deep inside it. Counting the document at
+// depth 0, the release list at 1 and the release at 2, the innermost list lies at
+// depth `levels` + 2.
+std::string NestedInARelease(size_t levels) {
+  return Document("[]", R"(, "x": )" + std::string(levels, '[') + std::string(levels, ']'));
+}
+
+TEST(DiscIdReplyTest, EachBoundReadsAValueAtItAndRefusesOnePastIt) {
+  struct Case {
+    const char* name;
+    std::string at_bound;
+    std::string past;
+  };
+  const std::vector<Case> cases = {
+      {"document bytes", DocumentOfSize(kMaxDocumentBytes), DocumentOfSize(kMaxDocumentBytes + 1)},
+      {"tracks of a medium", Document(TrackList(kMaxTracks)), Document(TrackList(kMaxTracks + 1))},
+      {"nesting depth 16", NestedInARelease(14), NestedInARelease(15)},
+  };
+  for (const Case& c : cases) {
+    const DiscIdReply read = LireReponseDiscId(c.at_bound, kDiscId);
+    EXPECT_EQ(read.refus, "") << c.name;
+    EXPECT_EQ(read.releases.size(), 1u) << c.name;
+    const DiscIdReply refused = LireReponseDiscId(c.past, kDiscId);
+    EXPECT_NE(refused.refus, "") << c.name;
+    EXPECT_TRUE(refused.releases.empty()) << c.name;
+  }
+}
+
 TEST(DiscIdReplyTest, ADocumentLongerThanTheBoundIsRefusedBeforeItIsRead) {
   const std::string huge = R"({"releases": [], "x": ")" + std::string(kMaxDocumentBytes, 'a') + "\"}";
   EXPECT_EQ(LireReponseDiscId(huge, kDiscId).refus, "document trop long");

@@ -55,5 +55,38 @@ TEST(MultipartTest, RefusesBadFraming) {
     EXPECT_THROW(ParseMultipart(body, "B"), MalformedForm) << body;
 }
 
+// A form of `parts` parts whose first part's header block (the lines between its
+// delimiter and the blank line) is `header_bytes` long.
+std::string Form(size_t parts, size_t header_bytes) {
+  const std::string disposition = "Content-Disposition: form-data; name=\"a\"";
+  std::string body;
+  for (size_t i = 0; i < parts; ++i) {
+    std::string headers = disposition;
+    if (i == 0 && header_bytes > headers.size()) {
+      headers += "\r\nX-Pad: " + std::string(header_bytes - headers.size() - 9, 'x');
+    }
+    body += "--B\r\n" + headers + "\r\n\r\nv\r\n";
+  }
+  return body + "--B--";
+}
+
+TEST(MultipartTest, EachBoundReadsAFormAtItAndRefusesOnePastIt) {
+  EXPECT_EQ(MultipartBoundary("multipart/form-data; boundary=" + std::string(70, 'x')), std::string(70, 'x'));
+  EXPECT_EQ(MultipartBoundary("multipart/form-data; boundary=" + std::string(71, 'x')), std::nullopt);
+  const struct {
+    const char* bound;
+    std::string at_bound;
+    size_t parts;
+    std::string past;
+  } cases[] = {
+      {"parts", Form(64, 0), 64, Form(65, 0)},
+      {"header block bytes", Form(1, 8192), 1, Form(1, 8193)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseMultipart(c.at_bound, "B").size(), c.parts) << c.bound;
+    EXPECT_THROW(ParseMultipart(c.past, "B"), MalformedForm) << c.bound;
+  }
+}
+
 }  // namespace
 }  // namespace qm::refserver

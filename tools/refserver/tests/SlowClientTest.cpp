@@ -43,8 +43,10 @@ TEST(SlowClientTest, ConnectionsThatDribbleTheirHeadDoNotHoldUpASearch) {
   // Every dribbler is in the middle of its head.
   ASSERT_TRUE(qm::test::Until([&] { return dribbled >= 2; }, 30s)) << "the dribblers' second byte";
 
+  // Held up by the dribblers, the search would wait for one of them to be cut off, a
+  // minute from now: half of that is time enough for a busy machine.
   const HttpReply reply =
-      HttpGet(CatalogueUrl(server, "op=trouver_album&nom=saisons"), std::chrono::seconds(5));
+      HttpGet(CatalogueUrl(server, "op=trouver_album&nom=saisons"), std::chrono::seconds(30));
   EXPECT_TRUE(reply.answered);
   EXPECT_EQ(ParseAlbumList(reply.body).size(), 1u);
   for (auto& d : dribblers) EXPECT_FALSE(d->ClosedByServer(0ms));

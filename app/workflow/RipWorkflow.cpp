@@ -8,6 +8,7 @@
 #include "app/DiscGrabDefs.h"
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
+#include "app/workflow/RipEndStatus.h"
 #include "app/workflow/RipProgress.h"
 #include "app/workflow/RipVerification.h"
 #include "app/workflow/SecondRead.h"
@@ -228,7 +229,7 @@ void EndRip(const WorkflowContext& ctx, SuiviRip& suivi) {
   ctx.view.SetSendButtonEnabled(unreadable.size() < s.envoi.Pistes());
   ctx.view.ShowGrid(afficher_liste_pistes(s.album_en_cours, ctx.view.GridRowCount()));
   MontrerLignesRipees(ctx, unreadable);
-  if (suivi.Lignes() > 0) ctx.view.SetStatusText(suivi.TexteTermine());
+  ctx.view.SetStatusText(TexteRipTermine({suivi.Durees(), unreadable, suivi.Ecoule()}));
   AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
   if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);

@@ -73,7 +73,9 @@ std::optional<std::u16string> CddbLookup::Ask(const Server& server, const std::s
 
 bool CddbLookup::Query(const Server& server, const std::string& command, Album& album_en_cours) {
   const std::optional<std::u16string> reply = Ask(server, command);
-  return reply && Process(*reply, server, album_en_cours);
+  if (!reply || !Process(*reply, server, album_en_cours)) return false;
+  album_en_cours.source = u"CDDB, " + text::DecodeUtf8(server.base);
+  return true;
 }
 
 bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album& album_en_cours) {
@@ -82,6 +84,7 @@ bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album&
   const CddbSettings settings = LireReglagesCddb(transport_.ConfigIni());
   const std::string hello = CddbHello(settings.utilisateur);
   catalogue::Journal& log = transport_.Log();
+  album_en_cours.source.clear();  // until a source knows the disc
   log.ajouter_log(u"Recherche sur freedb");
   if (Query({settings.freedb, hello}, command, album_en_cours)) return true;
   if (settings.musicbrainz.empty()) {

@@ -279,6 +279,7 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   ctx.view.AnnulerVerification();
   std::error_code ignored;
   std::filesystem::remove(s.chem_temporaire / text::EncodeUtf8(kReportFileName), ignored);
+  s.rapport_rip.reset();
   ++s.numero_rip;
   s.envoi.Oublier();
   ctx.view.SetSendButtonEnabled(false);

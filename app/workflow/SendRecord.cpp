@@ -15,6 +15,7 @@ void EnvoiDuRip::Commencer(size_t pistes, const std::vector<int>& illisibles) {
 void EnvoiDuRip::Oublier() {
   pistes_.clear();
   cible_.reset();
+  disponible_ = false;
 }
 
 void EnvoiDuRip::Noter(int n, EtatPiste etat, std::u16string raison) {

@@ -209,6 +209,14 @@ void EnvoyerPistes(const WorkflowContext& ctx, catalogue::Uploads& uploads, Barr
   barre.Televersement(rows);
 }
 
+// A question answered No before the first send: nothing went, and the window says so.
+std::nullopt_t EnvoiRenonce(const WorkflowContext& ctx, const catalogue::AlbumQM& album) {
+  const std::u16string text = MessageEnvoiRenonce(album);
+  ctx.view.ajouter_log(text);
+  ctx.view.SetStatusText(text);
+  return std::nullopt;
+}
+
 // The album, the numbering and the operator's consent for the first send of a rip;
 // nothing when the send must not start.
 std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
@@ -225,31 +233,72 @@ std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
   // operator says so.
   if (!ctx.state.pistes_endommagees.empty() &&
       !ctx.dialogs.Confirm(QuestionEnvoiDegats(ctx.state.pistes_endommagees))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   const std::vector<int> illisibles = ctx.state.envoi.Illisibles();
   if (!illisibles.empty() && !ctx.dialogs.Confirm(QuestionPistesIllisibles(illisibles))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   if (album.nb_piste > 0 &&
       !ctx.dialogs.Confirm(QuestionAlbumNonVide(album, ctx.state.envoi.Pistes()))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   return CibleEnvoi{album, album.nb_piste};
 }
 
 // The closing line in the log and the status bar, and the whole outcome in the window.
 void Annoncer(const WorkflowContext& ctx, const std::u16string& text, const CibleEnvoi& cible,
-              Disponibilite disponibilite) {
+              Disponibilite disponibilite, const std::u16string& reponse = {}) {
   ctx.view.ajouter_log(text);
   ctx.view.SetStatusText(text);
-  IssueEnvoi issue{ctx.state.envoi.Pistes(), cible.album.nom_album, {}, disponibilite};
+  IssueEnvoi issue{ctx.state.envoi.Pistes(), cible.album.nom_album, {}, disponibilite, reponse};
   for (const int n : ctx.state.envoi.NonEnvoyees()) {
     const PisteDuRip& piste = ctx.state.envoi.Piste(n);
     issue.manquantes.push_back(
         {n, ctx.view.GridTitle(n), TexteEtat(piste), piste.etat != EtatPiste::kIllisible});
   }
-  ctx.view.MontrerIssueEnvoi(TexteIssueEnvoi(issue), issue.manquantes.empty());
+  ctx.view.MontrerIssueEnvoi(
+      TexteIssueEnvoi(issue),
+      issue.manquantes.empty() && disponibilite != Disponibilite::kNonConfirmee);
+}
+
+// Asks the catalogue to make the album available, and says what it answered: `ligne`
+// after `bilan` once it confirmed, its own answer when it did not.
+void RendreDisponible(const WorkflowContext& ctx, catalogue::CatalogueQueries& queries,
+                      const CibleEnvoi& cible, const std::u16string& bilan,
+                      const std::u16string& ligne, Disponibilite disponibilite) {
+  const catalogue::ReponseDisponibilite reponse =
+      queries.rendre_album_disponible(cible.album.id_album);
+  if (reponse.confirmee) {
+    ctx.state.envoi.NoterDisponible();
+    Annoncer(ctx, bilan + ligne, cible, disponibilite);
+    return;
+  }
+  Annoncer(ctx,
+           bilan + u" Album non confirmé disponible par Quavermill, qui a répondu : « " +
+               reponse.reponse + u" ».",
+           cible, Disponibilite::kNonConfirmee, reponse.reponse);
+}
+
+// The operator kept the album as it is: said as the catalogue has it, from what this rip's
+// sends did and what the album held before.
+void GarderAlbum(const WorkflowContext& ctx, const CibleEnvoi& cible, const std::u16string& bilan) {
+  const std::u16string ensuite =
+      u" : cliquez à nouveau sur \"3> Envoi le CD\" pour envoyer les pistes manquantes.";
+  if (ctx.state.envoi.Disponible()) {
+    Annoncer(
+        ctx,
+        bilan + u" Album toujours disponible, rendu disponible par un envoi précédent" + ensuite,
+        cible, Disponibilite::kRestee);
+  } else if (cible.base > 0) {
+    Annoncer(ctx,
+             bilan + u" Album non rendu disponible par cet envoi, tel qu'il était dans Quavermill" +
+                 ensuite,
+             cible, Disponibilite::kInchangee);
+  } else {
+    Annoncer(ctx, bilan + u" Album non rendu disponible" + ensuite, cible,
+             Disponibilite::kNonRendue);
+  }
 }
 
 // After the tracks and the cover: the album made available, as the operator decides
@@ -263,9 +312,9 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
   if (ctx.state.bool_stopper_envoi_piste) {
     // The operator's own stop: the album is made available as it stands, and told.
     ctx.view.ajouter_log(u"Arrêt de l'envoi des pistes.");
-    queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
-    if (!non_envoyees.empty()) {
+    RendreDisponible(ctx, queries, cible, bilan, u" Album rendu disponible.",
+                     Disponibilite::kRendue);
+    if (!non_envoyees.empty() && ctx.state.envoi.Disponible()) {
       ctx.dialogs.ShowMessage(bilan + u"\r\nL'album a été rendu disponible sans elles ; cliquez à "
                               u"nouveau sur \"3> Envoi le CD\" pour les envoyer.");
     }
@@ -273,18 +322,15 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
   }
   if (non_envoyees.empty()) {
     ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
-    queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
+    RendreDisponible(ctx, queries, cible, bilan, u" Album rendu disponible.",
+                     Disponibilite::kRendue);
     return;
   }
   if (ctx.dialogs.Confirm(QuestionDisponibilite(non_envoyees, pistes))) {
-    queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible sans elles.", cible,
-             Disponibilite::kRendueSansElles);
+    RendreDisponible(ctx, queries, cible, bilan, u" Album rendu disponible sans elles.",
+                     Disponibilite::kRendueSansElles);
   } else {
-    Annoncer(ctx, bilan + u" Album non rendu disponible : cliquez à nouveau sur \"3> Envoi le CD\" "
-                          u"pour envoyer les pistes manquantes.",
-             cible, Disponibilite::kNonRendue);
+    GarderAlbum(ctx, cible, bilan);
   }
 }
 
@@ -358,6 +404,11 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
   EnvoyerPistes(ctx, uploads, barre, cible);
   uploads.envoyer_jaquette(cible.album.id_album, CheminJaquette(ctx.state));
   Conclure(ctx, transport, cible);
+  // The rip's record says what became of each track.
+  RipperState& s = ctx.state;
+  if (s.rapport_rip) {
+    EcrireRapportRip(*s.rapport_rip, envoi, s.chem_temporaire, s.dossier_config, ctx.view);
+  }
   barre.Finir();
   ctx.view.SetSendButtonEnabled(envoi.Incomplet());
 }
@@ -374,6 +425,12 @@ std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pist
          Decimal(first) + u" à " + Decimal(last) +
          u".\r\nOui : c'est le disque suivant d'un coffret. Non : ce disque y est peut-être "
          u"déjà.\r\nAjouter ces pistes à l'album ?";
+}
+
+std::u16string MessageEnvoiRenonce(const catalogue::AlbumQM& album) {
+  return u"Envoi non fait : aucune piste n'a été envoyée et l'album \"" + album.nom_album +
+         u"\" est inchangé dans Quavermill ; les pistes restent prêtes, cliquez à nouveau sur "
+         u"\"3> Envoi le CD\" pour les envoyer.";
 }
 
 std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles) {

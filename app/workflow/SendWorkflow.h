@@ -32,6 +32,8 @@ void AfficherEtatsEnvoi(const WorkflowContext& ctx);
 // The texts of the send's questions and closing lines.
 std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes);
 std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles);
+// After a No to one of the questions before the first send of a rip.
+std::u16string MessageEnvoiRenonce(const catalogue::AlbumQM& album);
 std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes);
 std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes);
 

@@ -105,6 +105,31 @@ TEST_F(CoverPageTest, OpeningThePageBeforeAnyScanSearchesOnTheEmptyAlbum) {
   EXPECT_EQ(Searches().size(), 2u);
 }
 
+// A search page that cannot be reached (nothing listens on the port) shows the program's
+// own French page, naming the cause, and never the web engine's English one; a search
+// that can be reached afterwards shows its page again.
+TEST_F(CoverPageTest, AnUnreachableSearchShowsAFrenchPageOfItsOwn) {
+  WriteConfig("url_recherche_image=http://127.0.0.1:1/images?q=\r\n");
+  Click("btn_rechercher_jaquette");
+  ASSERT_NE(View(), nullptr);
+  ASSERT_TRUE(Pumped([&] {
+    return View()->title() == QStringLiteral("Recherche de jaquette impossible");
+  })) << View()->title().toStdString();
+  QString text;
+  ASSERT_TRUE(Pumped([&] {
+    View()->page()->toPlainText([&](const QString& shown) { text = shown; });
+    return !text.isEmpty();
+  }));
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("n'a pas pu être chargée : le serveur refuse la connexion")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("http://127.0.0.1:1/images?q="))) << text.toStdString();
+
+  WriteConfig("url_recherche_image=" + server_->BaseUrl() + "/images?q=\r\n");
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
+}
+
 TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {
   WriteFile(updates_.path() / "alert.html",
             "<html><head><title>alerte</title><script>alert('x'); confirm('y'); prompt('z');"

@@ -94,6 +94,7 @@ TEST_F(WindowLayoutTest, OnAWideScreenTheTitleColumnTakesTheSpareWidth) {
   EXPECT_EQ(grid->columnWidth(3), 180);  // "Envoi" keeps its width
   EXPECT_EQ(grid->columnWidth(2), 180);
   EXPECT_GT(grid->columnWidth(1), 1000);
+  EXPECT_GT(Find<QWidget>("ComboBoxDrives")->width(), 400);  // room for the disc's title
   Screenshot("fenetre_1920x1080.png");
 }
 

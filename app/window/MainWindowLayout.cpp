@@ -90,10 +90,13 @@ QWidget* TForm1::CreerBandeau() {
   cd->setFixedSize(32, 32);
   ComboBoxDrives = Named(new QComboBox(drive_panel), "ComboBoxDrives");
   ComboBoxDrives->setMinimumWidth(170);
-  ComboBoxDrives->setMaximumWidth(230);
+  // Wider windows show more of the drive's caption (the disc's title once scanned).
+  ComboBoxDrives->setMaximumWidth(420);
   drive_row->addWidget(cd);
-  drive_row->addWidget(ComboBoxDrives);
-  row->addWidget(drive_panel);
+  // The list takes the panel's width up to its maximum, then the rest stays after it.
+  drive_row->addWidget(ComboBoxDrives, 3);
+  drive_row->addStretch(1);
+  row->addWidget(drive_panel, 1);
 
   btn_scanner_cd = StepButton("btn_scanner_cd", QStringLiteral("1> Scanner le CD"), 1, band);
   btn_rip_cd = StepButton("btn_rip_cd", QStringLiteral("2> Ripper le CD"), 2, band);

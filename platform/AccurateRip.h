@@ -24,6 +24,7 @@ struct TrackChecksums {
   // weighted 1 to 588) at the same offsets; empty for a track shorter than 451 sectors.
   std::vector<uint32_t> recherche_decalage;
   uint32_t crc32 = 0;  // of the track's bytes as delivered
+  uint32_t peak = 0;   // the largest absolute sample value delivered, 0 to 32768
 
   uint32_t V1At(int32_t d) const { return v1_decale[static_cast<size_t>(d + kOffsetWindow)]; }
 };

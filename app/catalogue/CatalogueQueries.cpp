@@ -3,9 +3,13 @@
 #include "app/catalogue/CatalogueReplies.h"
 #include "app/catalogue/WireText.h"
 #include "common/TextCodec.h"
+#include "common/TextRules.h"
 
 namespace qm::catalogue {
 namespace {
+
+// The characters of a refusal shown to the operator.
+constexpr size_t kLongueurReponseMontree = 200;
 
 bool IsValidIndex(int index, const TabAlbumQM& albums) {
   return index >= 0 && static_cast<size_t>(index) < albums.size();
@@ -64,9 +68,17 @@ void CatalogueQueries::ComboBoxEx_liste_albumChange(const TabAlbumQM& tableau_al
   }
 }
 
-void CatalogueQueries::rendre_album_disponible(const std::u16string& id_album) {
-  transport_.requete_serveur(OperationUrl("rendre_dispo_album") +
-                             "&idAlbum=" + encoder_url(text::EncodeWindows1252(id_album)));
+ReponseDisponibilite CatalogueQueries::rendre_album_disponible(const std::u16string& id_album) {
+  const std::u16string reply =
+      transport_.requete_serveur(OperationUrl("rendre_dispo_album") +
+                                 "&idAlbum=" + encoder_url(text::EncodeWindows1252(id_album)));
+  std::u16string shown = Trim(reply);
+  const bool confirmed = shown == u"1";
+  // A page that answers at length says nothing more useful past its first words.
+  if (shown.size() > kLongueurReponseMontree) {
+    shown = shown.substr(0, kLongueurReponseMontree) + u"…";
+  }
+  return {confirmed, shown};
 }
 
 std::string CatalogueQueries::UrlCreerNouvelAlbum() const {

@@ -17,6 +17,12 @@ namespace qm::catalogue {
 // operation's own parameters: ".../audio_fonction_ripper.php?op=<operation>".
 std::string AdresseOperation(const std::string& var_url_serveur, const char* operation);
 
+// The server's answer to making an album available: "1" when the album is available.
+struct ReponseDisponibilite {
+  bool confirmee = false;
+  std::u16string reponse;  // as the server wrote it, trimmed
+};
+
 class CatalogueQueries {
  public:
   // `var_url_serveur`: the configured base URL, "http://" included, no trailing "/".
@@ -41,8 +47,9 @@ class CatalogueQueries {
   // Nothing happens when no album of `tableau_album` is selected.
   void ComboBoxEx_liste_albumChange(const TabAlbumQM& tableau_album, AlbumChoiceControls& controls);
 
-  // Tells the server the album's tracks are all sent; returns once it answered.
-  void rendre_album_disponible(const std::u16string& id_album);
+  // Tells the server the album's tracks are all sent; returns once it answered, with
+  // whether it confirmed ("1") and its answer.
+  ReponseDisponibilite rendre_album_disponible(const std::u16string& id_album);
 
   // The back office's album editor, opened in the operator's browser.
   std::string UrlCreerNouvelAlbum() const;

@@ -14,6 +14,7 @@ struct Album {
   std::u16string nom_album;
   std::u16string date_edition;  // the year, as text
   std::u16string compositeur;
+  std::u16string source;  // where the details came from; empty when no source knew the disc
   std::vector<int> numeros_pistes;  // the disc's number (from 1) of each ripped track file
 };
 

@@ -80,7 +80,9 @@ bool CddbLookup::Query(const Server& server, const std::string& command, Album& 
   const std::optional<std::u16string> reply = Ask(server, command);
   if (!reply) return false;
   try {
-    return Process(*reply, server, album_en_cours);
+    if (!Process(*reply, server, album_en_cours)) return false;
+    album_en_cours.source = u"CDDB, " + text::DecodeUtf8(server.base);
+    return true;
   } catch (const CddbReplyError& unreadable) {
     transport_.Log().ajouter_log(kUnreadableReplyMessage + text::DecodeUtf8(unreadable.what()) +
                                  u") : " + text::DecodeWindows1252(server.base));
@@ -94,6 +96,7 @@ bool CddbLookup::rechercher_album_cddb(const std::string& identification, Album&
   const CddbSettings settings = LireReglagesCddb(transport_.ConfigIni());
   const std::string hello = CddbHello(settings.utilisateur);
   catalogue::Journal& log = transport_.Log();
+  album_en_cours.source.clear();  // until a source knows the disc
   log.ajouter_log(u"Recherche sur freedb");
   if (Query({settings.freedb, hello}, command, album_en_cours)) return true;
   if (settings.musicbrainz.empty()) {

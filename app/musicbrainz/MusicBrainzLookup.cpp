@@ -104,6 +104,8 @@ bool MusicBrainzLookup::Rechercher(cddb::Album& album_en_cours) {
   if (read.fiche_provisoire) {
     log.ajouter_log(kStubFoundMessage);
     FillAlbum(*read.fiche_provisoire, album_en_cours);
+    album_en_cours.source =
+        u"MusicBrainz, fiche provisoire du disque " + text::DecodeUtf8(disc_id_);
     cddb::LogAlbum(album_en_cours, log);
     return true;
   }
@@ -116,6 +118,7 @@ bool MusicBrainzLookup::TakeRelease(const std::vector<Release>& releases,
   const std::optional<size_t> chosen = Choose(releases);
   if (!chosen) return false;
   FillAlbum(releases[*chosen], album_en_cours);
+  album_en_cours.source = u"MusicBrainz, édition " + text::DecodeUtf8(releases[*chosen].mbid);
   cddb::LogAlbum(album_en_cours, transport_.Log());
   edition_ = releases[*chosen].mbid;
   return true;

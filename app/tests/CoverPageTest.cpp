@@ -12,7 +12,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWebEngineView>
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/tests/support/WindowFixture.h"
 #include "tests/support/Until.h"
@@ -103,6 +107,46 @@ TEST_F(CoverPageTest, OpeningThePageBeforeAnyScanSearchesOnTheEmptyAlbum) {
   pages->setCurrentIndex(1);
   LoadedSearch(2);
   EXPECT_EQ(Searches().size(), 2u);
+}
+
+// A search page that cannot be reached (nothing listens on the port) shows the program's
+// own French page, naming the cause, and never the web engine's English one; a search
+// that can be reached afterwards shows its page again.
+// A loopback port where nothing listens (one the system just gave and took back; the web
+// engine refuses the well-known low ports by itself).
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(CoverPageTest, AnUnreachableSearchShowsAFrenchPageOfItsOwn) {
+  const std::string search = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/images?q=";
+  WriteConfig("url_recherche_image=" + search + "\r\n");
+  Click("btn_rechercher_jaquette");
+  ASSERT_NE(View(), nullptr);
+  ASSERT_TRUE(Pumped([&] {
+    return View()->title() == QStringLiteral("Recherche de jaquette impossible");
+  })) << View()->title().toStdString();
+  QString text;
+  ASSERT_TRUE(Pumped([&] {
+    View()->page()->toPlainText([&](const QString& shown) { text = shown; });
+    return !text.isEmpty();
+  }));
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("n'a pas pu être chargée : le serveur refuse la connexion")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(search))) << text.toStdString();
+
+  WriteConfig("url_recherche_image=" + server_->BaseUrl() + "/images?q=\r\n");
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
 }
 
 TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {

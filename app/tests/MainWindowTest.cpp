@@ -220,6 +220,34 @@ TEST_F(MainWindowTest, TheLogKeepsFiveHundredLinesCountingEachLineOfAMessage) {
   EXPECT_GT(first.indexOf(QStringLiteral(" - ")), 8);
 }
 
+// The log of the day is kept in rapports/ beside config.ini, every line as the window
+// shows it (the window keeps its last 500 only); a folder that cannot be written is said
+// once in the window and stops nothing.
+TEST_F(MainWindowTest, TheLogIsKeptInADailyFileAndAnUnwritableFolderIsSaidOnce) {
+  WriteConfig();
+  OpenWindow();
+  for (int i = 1; i <= 501; ++i)
+    window_->ajouter_log(u"ligne " + window::ToU16(QString::number(i)));
+  std::string journal;
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path() / "rapports")) {
+    journal += ReadFile(entry.path());
+  }
+  EXPECT_NE(journal.find(" - ligne 1\n"), std::string::npos);
+  EXPECT_NE(journal.find(" - ligne 501\n"), std::string::npos);
+
+  window_.reset();
+  std::filesystem::remove_all(home_.path() / "rapports");
+  WriteFile(home_.path() / "rapports", "");  // a file where the folder should be
+  OpenWindow();
+  window_->ajouter_log(u"un");
+  window_->ajouter_log(u"deux");
+  size_t said = 0;
+  for (const auto& line : LogLines())
+    said += line.rfind(u"Le journal n'a pas pu être enregistré dans ", 0) == 0;
+  EXPECT_EQ(said, 1u);
+  EXPECT_TRUE(Logged(u"deux"));
+}
+
 TEST_F(MainWindowTest, LogButtonShowsAndHidesTheLogPanel) {
   WriteConfig();
   OpenWindow();

@@ -1,12 +1,13 @@
 // What the window says of a running rip, without the window: the track under way told
-// from the engine's two figures, the rows' states, the times and the speed; and the
-// sentence that explains each AccurateRip verdict.
+// from the engine's two figures, the rows' states, the times and the speed, the words at
+// its end; and the sentence that explains each AccurateRip verdict.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <set>
 
+#include "app/workflow/RipEndStatus.h"
 #include "app/workflow/RipProgress.h"
 #include "app/workflow/VerdictTooltip.h"
 
@@ -65,7 +66,23 @@ TEST(RipProgressRules, ADataTrackHasNoRowAndTheEndRipsEveryRow) {
       {100, 100, 6, {{3, E::kRipee}}, u"Piste 3/3 — Quatre — écoulé 00:06 — reste ~00:00 — ×5,0"},
   });
   EXPECT_TRUE(suivi.Interrompre().empty());  // nothing was under way any more
-  EXPECT_EQ(suivi.TexteTermine(), u"Rip terminé : 3 piste(s) en 00:06, ×5,0");
+  EXPECT_EQ(suivi.Durees(), (std::vector<double>{10, 10, 10}));
+  EXPECT_EQ(TexteRipTermine({suivi.Durees(), {}, suivi.Ecoule()}),
+            u"Rip terminé : 3 piste(s) en 00:06, ×5,0");
+}
+
+// The end of a rip counts only the tracks that made a file, names the others, and gives
+// no speed when nothing was read (a disc gone: the engine ran through at once).
+TEST(RipProgressRules, TheEndOfARipCountsTheTracksRippedAndNamesTheFailedOnes) {
+  const std::vector<std::pair<FinDeRip, std::u16string>> cases = {
+      {{{60, 30, 30}, {}, 40}, u"Rip terminé : 3 piste(s) en 00:40, ×3,0"},
+      {{{60, 30, 30}, {2}, 30}, u"Rip terminé : 2 piste(s) ripée(s) sur 3 en 00:30, ×3,0 — échec : piste(s) 2"},
+      {{{60, 30, 30}, {1, 2, 3}, 0.001},
+       u"Rip terminé : aucune piste ripée sur 3 en 00:00 — échec : piste(s) 1, 2, 3"},
+      {{{60, 30, 30}, {}, 0}, u"Rip terminé : 3 piste(s) en 00:00, ×--"},
+      {{{}, {}, 0}, u"Rip terminé : aucune piste audio n'a été lue"},
+  };
+  for (const auto& [fin, text] : cases) EXPECT_EQ(TexteRipTermine(fin), text);
 }
 
 TEST(RipProgressRules, TheTrackIsToldFromTheDiscFigureAsTheEngineRoundsIt) {

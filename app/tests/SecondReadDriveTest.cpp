@@ -5,9 +5,11 @@
 // then read again from the drive and compared with the first read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 
 #include "app/workflow/RipVerification.h"
+#include "common/TextCodec.h"
 #include "platform/ReadDamage.h"
 #include "platform/audio.h"
 #include "tests/support/SeamDisc.h"
@@ -96,6 +98,41 @@ TEST_F(SecondReadDriveTest, TracksNoPressingConfirmsAreReadAgainFromTheDriveAndC
     const ReponseBase reponse = InterrogerBase(demande, cancel);
     EXPECT_EQ(reponse.etat, EtatBase::kInjoignable);
     EXPECT_EQ(reponse.deuxieme_lecture, c.expected);
+  }
+}
+
+// The record of a rip from a physical drive: the drive as it names itself, the read
+// offset the rip used, the disc's table and identifiers, and per track its length, CRC32
+// and peak level as the first read gave them.
+TEST_F(SecondReadDriveTest, TheRipRecordNamesTheDriveItsOffsetAndEachTracksRead) {
+  platform::SetReadRetries(20);
+  seam_->SetRules("");
+  const VerificationDemandee demande = Rip("decalage_lecture=6\n");
+  const std::string report = TexteRapport(demande.rapport);
+  // Each identification is read alone: the audio layer keeps one text per thread.
+  const std::string cddb = BASS_CD_GetID(seam_->drive(), BASS_CDID_CDDB);
+  const std::string musicbrainz = BASS_CD_GetID(seam_->drive(), BASS_CDID_MUSICBRAINZ);
+  for (const std::string& line :
+       {std::string("Lecteur : QMSEAM Drive 0"),
+        std::string("Décalage de lecture : +6 échantillon(s)\n"),
+        std::string("Table des matières : 3 piste(s)\n"),
+        std::string("  Piste 2 : secteurs 300 à 499 (00:02.50), audio\n"),
+        "Identifiants : CDDB " + cddb.substr(0, 8) + " - MusicBrainz " + musicbrainz +
+            " - AccurateRip ",
+        std::string("Encodeur : lame --alt-preset 320 -r - \"{o}\"\n")}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  ASSERT_EQ(demande.rapport.pistes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& sums = demande.sommes[i];
+    ASSERT_TRUE(sums.has_value());
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", sums->crc32);
+    EXPECT_NE(report.find("CRC32 " + std::string(crc) + " - crête " +
+                          text::EncodeUtf8(NiveauCrete(sums->peak))),
+              std::string::npos)
+        << report;
+    EXPECT_GT(sums->peak, 0u);  // the seam's noise is not silence
   }
 }
 

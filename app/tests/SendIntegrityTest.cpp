@@ -3,6 +3,7 @@
 // back, fault injection, a socket that never answers, a disc image pulled during a rip.
 // Each case checks what the catalogue holds afterwards and what the window shows.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -233,6 +234,42 @@ TEST_F(SendIntegrityTest, ATrackTheServerRefusesKeepsTheAlbumHiddenUnlessTheOper
   EXPECT_EQ(dialogs_.questions.size(), 1u);
 }
 
+// The availability is said as the catalogue has it: an album a former send of the rip
+// made available is not said to be unavailable when a later send keeps it as it is, and
+// a catalogue that does not confirm is quoted, never taken for a yes.
+TEST_F(SendIntegrityTest, TheAlbumsAvailabilityIsSaidAsTheCatalogueHasIt) {
+  Open();
+  ScanAndRip();
+  auto* grid = Find<QTableWidget>("JvStringGrid2");
+  grid->item(1, 1)->setText(QString(1001, QLatin1Char('x')));  // longer than the server takes
+  dialogs_.confirm_answer = true;  // made available without track 2
+  Click("Btn_envoi_piste");
+  ASSERT_EQ(Catalogue(), "disponible|1:Le Printemps|3:L'Automne");
+  dialogs_.confirm_answer = false;  // track 2 refused again; the album kept as it is
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(Catalogue(), "disponible|1:Le Printemps|3:L'Automne");
+  EXPECT_TRUE(Status().startsWith(Q(workflow::BilanEnvoi({2}, 3) + u" Album toujours disponible")))
+      << Status().toStdString();
+  EXPECT_FALSE(Status().contains(QStringLiteral("non rendu disponible")));
+  EXPECT_TRUE(Find<QLabel>("Label_issue_envoi")
+                  ->text()
+                  .contains(QStringLiteral("L'album reste disponible dans Quavermill")));
+
+  // An album the catalogue no longer knows: it answers in words, which the window quotes.
+  Click("JvSpeedButton1");
+  window_->State().tableau_album.at(0).id_album = u"999";
+  dialogs_.confirm_answer = true;
+  Click("btn_rip_cd");
+  Click("Btn_envoi_piste");
+  EXPECT_EQ(Status(), Q(workflow::BilanEnvoi({1, 2, 3}, 3) +
+                        u" Album non confirmé disponible par Quavermill, qui a répondu : « Album "
+                        u"inconnu : 999 »."));
+  EXPECT_TRUE(
+      Find<QLabel>("Label_issue_envoi")
+          ->text()
+          .contains(QStringLiteral("Quavermill n'a pas confirmé que l'album est disponible")));
+}
+
 TEST_F(SendIntegrityTest, AScanAsksBeforeEmptyingAnUnsentRipAndThenNothingOfItCanBeSent) {
   Open();
   ScanAndRip();
@@ -241,6 +278,7 @@ TEST_F(SendIntegrityTest, AScanAsksBeforeEmptyingAnUnsentRipAndThenNothingOfItCa
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_EQ(dialogs_.questions[0], workflow::QuestionRipNonEnvoye(window_->State().envoi));
   EXPECT_EQ(LogLines().size(), log_lines);
+  EXPECT_EQ(Status(), Q(workflow::kScanRenonce));  // what No left undone
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(std::filesystem::exists(TrackFile(n))) << n;
   EXPECT_EQ(window_->GridRowCount(), 4);
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
@@ -271,6 +309,11 @@ TEST_F(SendIntegrityTest, TheSameDiscSentAgainToItsAlbumIsAskedAboutFirst) {
   EXPECT_NE(dialogs_.questions[0].find(u"numéros 4 à 6"), std::u16string::npos);
   EXPECT_EQ(Catalogue(), "disponible|1:Le Printemps|2:L'Été|3:L'Automne");
   EXPECT_TRUE(Enabled("Btn_envoi_piste"));
+  // No says what was not done, in the status bar and the log.
+  const std::u16string not_sent =
+      workflow::MessageEnvoiRenonce(window_->State().tableau_album.at(0));
+  EXPECT_EQ(Status(), Q(not_sent));
+  EXPECT_TRUE(Logged(not_sent));
 
   dialogs_.confirm_answer = true;  // Yes: the next disc of a set
   Click("Btn_envoi_piste");

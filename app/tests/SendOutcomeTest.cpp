@@ -52,23 +52,43 @@ TEST(SendOutcomeRules, StoredMissingAvailabilityAndNextStep) {
       u"Ensuite : cliquez à nouveau sur \"3> Envoi le CD\" pour envoyer les pistes manquantes ; ou " +
       next_disc;
   const std::vector<Case> cases = {
-      {{3, u"Saisons", {}, Disponibilite::kRendue},
+      {{3, u"Saisons", {}, Disponibilite::kRendue, {}},
        u"Les 3 piste(s) du disque sont enregistrées dans Quavermill, album « Saisons ».\r\n"
-       u"L'album est maintenant disponible dans Quavermill.\r\nEnsuite : " + next_disc},
-      {{3, u"Saisons", {refusee}, Disponibilite::kRendue},
+       u"L'album est maintenant disponible dans Quavermill.\r\nEnsuite : " +
+           next_disc},
+      {{3, u"Saisons", {refusee}, Disponibilite::kRendue, {}},
        u"2 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 2 "
        u"« L'Été » (échec : refusée par le serveur).\r\nL'album est maintenant disponible dans "
-       u"Quavermill, sans les pistes manquantes (envoi arrêté).\r\n" + send_again},
-      {{3, u"Saisons", {refusee, illisible}, Disponibilite::kRendueSansElles},
+       u"Quavermill, sans les pistes manquantes (envoi arrêté).\r\n" +
+           send_again},
+      {{3, u"Saisons", {refusee, illisible}, Disponibilite::kRendueSansElles, {}},
        u"1 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 2 "
        u"« L'Été » (échec : refusée par le serveur), piste 3 « L'Automne » (illisible).\r\n"
        u"L'album est maintenant disponible dans Quavermill sans les pistes manquantes.\r\n" +
            send_again},
       // Only unreadable tracks are missing: sending again cannot help.
-      {{3, u"Saisons", {illisible}, Disponibilite::kNonRendue},
+      {{3, u"Saisons", {illisible}, Disponibilite::kNonRendue, {}},
        u"2 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 3 "
        u"« L'Automne » (illisible).\r\nL'album n'est pas rendu disponible dans Quavermill : des "
-       u"pistes y manquent.\r\nEnsuite : " + next_disc},
+       u"pistes y manquent.\r\nEnsuite : " +
+           next_disc},
+      // The catalogue's own state, when this send did not make the album available.
+      {{3, u"Saisons", {refusee}, Disponibilite::kRestee, {}},
+       u"2 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 2 "
+       u"« L'Été » (échec : refusée par le serveur).\r\nL'album reste disponible dans Quavermill, "
+       u"comme un envoi précédent l'a rendu, sans les pistes manquantes.\r\n" +
+           send_again},
+      {{3, u"Saisons", {refusee}, Disponibilite::kInchangee, {}},
+       u"2 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 2 "
+       u"« L'Été » (échec : refusée par le serveur).\r\nCet envoi n'a pas rendu l'album "
+       u"disponible : il contenait déjà des pistes et reste dans Quavermill tel qu'il était, sans "
+       u"les pistes manquantes.\r\n" +
+           send_again},
+      {{3, u"Saisons", {}, Disponibilite::kNonConfirmee, u"Album inconnu : 7"},
+       u"Les 3 piste(s) du disque sont enregistrées dans Quavermill, album « Saisons ».\r\n"
+       u"Quavermill n'a pas confirmé que l'album est disponible (réponse du serveur : « Album "
+       u"inconnu : 7 ») : vérifiez l'album dans le backoffice.\r\nEnsuite : " +
+           next_disc},
   };
   for (const Case& c : cases) EXPECT_EQ(TexteIssueEnvoi(c.issue), c.text);
 }

@@ -29,6 +29,7 @@ class VerifiedRipTest : public WindowFixture {
     const bool enhanced = !MoreOfTheDisc().empty();
     const std::string id = InsertDisc(enhanced ? "3,2,2.5,2" : "3,2,2.5", MoreOfTheDisc());
     const std::string disc_id = id.substr(0, id.find(' '));
+    disc_id_ = disc_id;
     PutXmcd("classical", disc_id,
             XmcdEntry(disc_id, "Vivaldi / Les Quatre Saisons",
                       enhanced ? std::vector<std::string>{"a", "b", "c", "data"}
@@ -86,6 +87,7 @@ class VerifiedRipTest : public WindowFixture {
   }
 
   TempDir database_;
+  std::string disc_id_;  // the CDDB disc id
   platform::AccurateRipDiscId disc_;
   std::vector<uint32_t> crc_;
 };
@@ -120,6 +122,80 @@ TEST_F(VerifiedRipTest, VerdictsInTheGridTheLogTheStatusBarAndTheReport) {
       << report;
   EXPECT_NE(report.find("Piste 2 : "), std::string::npos);
   EXPECT_NE(report.find(" - différente\n"), std::string::npos);
+}
+
+// The record of a rip from a disc image: every field a careful ripper keeps, a dated
+// copy in rapports/ beside config.ini that the next rip leaves alone, and after a send
+// what became of each track; the log goes to a dated file of the same folder.
+TEST_F(VerifiedRipTest, TheRipRecordHoldsEveryFieldAndIsKeptWithTheSendsOutcome) {
+  ServeEntry(Block({{8, crc_[0]}, {8, crc_[1]}, {8, crc_[2]}}));
+  OpenWindow();
+  RipAndWaitForTheVerdicts();
+  const std::string report = ReadFile(Temp() / "rapport_rip.txt");
+  const auto reports = home_.path() / "rapports";
+  std::vector<std::filesystem::path> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(reports)) {
+    if (entry.path().filename().string().rfind("rapport_rip_", 0) == 0)
+      copies.push_back(entry.path());
+  }
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadFile(copies[0]), report);
+  const std::string& cddb = disc_id_;
+  std::vector<std::string> expected = {
+      "Date : 20",
+      "Programme : Quavermill Ripper " + window_->State().num_version_actuel + "\n",
+      "Lecteur : Image disc.cue (",
+      "Décalage de lecture : non appliqué (image de disque)\n",
+      "Album : Vivaldi / Les Quatre Saisons\n",
+      "Identification : CDDB, " + server_->BaseUrl() + "\n",
+      "Identifiants : CDDB " + cddb + " - MusicBrainz " + MusicBrainzDiscId() + " - AccurateRip ",
+      "Table des matières : 3 piste(s)\n",
+      "  Piste 2 : secteurs 225 à 374 (00:02.00), audio\n",
+      "  Requête CDDB : " + cddb + " 3 150 375 525 ",
+      "Encodeur : lame --alt-preset 320 -r - \"{o}\"\n"};
+  for (int n = 1; n <= 3; ++n) {
+    const ProcessResult r =
+        RunProcess({"/usr/bin/python3", "-c",
+                    "import sys, wave, zlib\nw = wave.open(sys.argv[1])\n"
+                    "print('%08x' % zlib.crc32(w.readframes(w.getnframes())))",
+                    (images_.path() / ("t" + std::to_string(n) + ".wav")).string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    expected.push_back("  Durée " +
+                       std::string(n == 1   ? "00:03.00"
+                                   : n == 2 ? "00:02.00"
+                                            : "00:02.38") +
+                       " - CRC32 " + r.out.substr(0, 8) + " - crête ");
+  }
+  expected.push_back("exacte (confiance 8) v2\n  Durée");
+  expected.push_back("  Deuxième lecture : aucune\n");
+  for (const std::string& line : expected)
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(report.find("Envoi : "), std::string::npos);
+
+  Click("Btn_envoi_piste");
+  const std::string sent = ReadFile(Temp() / "rapport_rip.txt");
+  EXPECT_EQ(ReadFile(copies[0]), sent);
+  EXPECT_NE(sent.find("Album du catalogue : Les Quatre Saisons\n"), std::string::npos) << sent;
+  size_t stored = 0;
+  for (size_t at = sent.find("  Envoi : envoyée\n"); at != std::string::npos;
+       at = sent.find("  Envoi : envoyée\n", at + 1)) {
+    ++stored;
+  }
+  EXPECT_EQ(stored, 3u) << sent;
+
+  // The log of the day, as the window showed it.
+  std::string journal;
+  for (const auto& entry : std::filesystem::directory_iterator(reports)) {
+    if (entry.path().filename().string().rfind("journal_", 0) == 0)
+      journal += ReadFile(entry.path());
+  }
+  EXPECT_NE(journal.find(" - Début scan CD\n"), std::string::npos);
+  EXPECT_NE(journal.find(" - Envoi de toutes les pistes MP3 terminé.\n"), std::string::npos);
+
+  // The next scan empties Temp/; the dated copy stays.
+  Click("btn_scanner_cd");
+  EXPECT_FALSE(std::filesystem::exists(Temp() / "rapport_rip.txt"));
+  EXPECT_EQ(ReadFile(copies[0]), sent);
 }
 
 TEST_F(VerifiedRipTest, AMatchThatProvesNothingIsNotVerifiableAndSaysWhy) {

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <system_error>
 
 #include "app/DiscGrabDefs.h"
@@ -17,6 +18,7 @@
 #include "app/workflow/Diagnostics.h"
 #include "app/workflow/DriveList.h"
 #include "app/workflow/PendingRip.h"
+#include "app/workflow/RipReport.h"
 #include "app/workflow/RipReportLink.h"
 #include "app/workflow/RipVerification.h"
 #include "app/workflow/RipWorkflow.h"
@@ -55,6 +57,7 @@ TForm1::TForm1(workflow::Dialogs& dialogs, workflow::DossiersProgramme folders,
                std::filesystem::path executable)
     : dialogs_(dialogs),
       executable_(std::move(executable)),
+      journal_(folders.configuration / workflow::kReportsFolder),
       instance_lock_(folders.travail) {
   state_.dossier_programme = std::move(folders.travail);
   state_.dossier_config = std::move(folders.configuration);
@@ -291,7 +294,11 @@ void TForm1::btn_rapport_ripClick() {
 // --- WindowView ---
 
 void TForm1::ajouter_log(const std::u16string& message) {
-  Memo_log->appendPlainText(LogLine(message));
+  const QString line = LogLine(message);
+  Memo_log->appendPlainText(line);
+  if (const auto failure = journal_.Ajouter(workflow::JourCourant(), line.toStdString())) {
+    Memo_log->appendPlainText(LogLine(*failure));
+  }
 }
 
 std::u16string TForm1::Caption() const { return ToU16(windowTitle()); }
@@ -321,7 +328,15 @@ void TForm1::SetCoverSearchText(const std::u16string& text) { Edit1->setText(ToQ
 
 void TForm1::ViderLog() { Memo_log->clear(); }
 
-void TForm1::SetLogPanelWidth(int width) { Panel_log->setFixedWidth(width); }
+void TForm1::SetLogPanelWidth(int width) {
+  // The log takes at most the window's width less the left column, the page's frame and
+  // a strip of the grid: it never pushes the window wider than the screen it fits.
+  constexpr int kCadrePage = 8;
+  const int room = isVisible() ? this->width() - Panel2->width() - kCadrePage -
+                                     JvStringGrid2->minimumWidth()
+                               : width;
+  Panel_log->setFixedWidth(std::clamp(width, 0, std::max(room, 0)));
+}
 
 void TForm1::SetSearchedName(const std::u16string& name) {
   Edit_nom_album_recherche->setText(ToQString(name));

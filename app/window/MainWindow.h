@@ -32,6 +32,7 @@
 #include "app/window/CoverBrowser.h"
 #include "app/window/NoticeStrip.h"
 #include "app/window/QtMessagePump.h"
+#include "app/workflow/DailyLogFile.h"
 #include "app/workflow/DriveList.h"
 #include "app/workflow/InstanceLock.h"
 #include "app/workflow/ProgramFolder.h"
@@ -168,6 +169,7 @@ class TForm1 : public QWidget, public workflow::WindowView {
   workflow::Dialogs& dialogs_;
   std::filesystem::path executable_;
   workflow::RipperState state_;
+  workflow::JournalDuJour journal_;  // the log's copy in rapports/, one file a day
   workflow::InstanceLock instance_lock_;
   std::unique_ptr<QSocketNotifier> autres_copies_;  // watches instance_lock_'s channel
   std::vector<workflow::Lecteur> lecteurs_;  // the listed drives, entry i is combo item i

@@ -90,10 +90,13 @@ QWidget* TForm1::CreerBandeau() {
   cd->setFixedSize(32, 32);
   ComboBoxDrives = Named(new QComboBox(drive_panel), "ComboBoxDrives");
   ComboBoxDrives->setMinimumWidth(170);
-  ComboBoxDrives->setMaximumWidth(230);
+  // Wider windows show more of the drive's caption (the disc's title once scanned).
+  ComboBoxDrives->setMaximumWidth(420);
   drive_row->addWidget(cd);
-  drive_row->addWidget(ComboBoxDrives);
-  row->addWidget(drive_panel);
+  // The list takes the panel's width up to its maximum, then the rest stays after it.
+  drive_row->addWidget(ComboBoxDrives, 3);
+  drive_row->addStretch(1);
+  row->addWidget(drive_panel, 1);
 
   btn_scanner_cd = StepButton("btn_scanner_cd", QStringLiteral("1> Scanner le CD"), 1, band);
   btn_rip_cd = StepButton("btn_rip_cd", QStringLiteral("2> Ripper le CD"), 2, band);
@@ -113,11 +116,14 @@ QWidget* TForm1::CreerBandeau() {
   tray->addWidget(Button4, 0, Qt::AlignLeft);
   tray->addWidget(CheckBox_open_cd);
   row->addLayout(tray);
-  row->addStretch(1);
 
+  // Decoration: it gives way to the controls when the window is narrow.
   auto* banner = Named(new QLabel(band), "Image2");
   banner->setPixmap(Banniere(190, kBandHeight - 12));
-  row->addWidget(banner, 0, Qt::AlignRight);
+  banner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  banner->setMinimumWidth(1);
+  banner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(banner, 1);
 
   CreerPanneauxSuperposes(band);
   return band;
@@ -251,10 +257,15 @@ QWidget* TForm1::CreerPagePistes() {
   JvStringGrid2->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Titre"),
                                             QStringLiteral("AccurateRip"), QStringLiteral("Envoi")});
   JvStringGrid2->verticalHeader()->hide();
+  // The title takes the width the other columns leave; they keep theirs.
   JvStringGrid2->setColumnWidth(0, 64);
-  JvStringGrid2->setColumnWidth(1, 386);
   JvStringGrid2->setColumnWidth(2, 180);
-  JvStringGrid2->horizontalHeader()->setStretchLastSection(true);
+  JvStringGrid2->setColumnWidth(3, 180);
+  JvStringGrid2->horizontalHeader()->setMinimumSectionSize(40);
+  JvStringGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  JvStringGrid2->setTextElideMode(Qt::ElideRight);
+  // The log panel, opened wide, may cover all of the grid but a strip.
+  JvStringGrid2->setMinimumWidth(30);
   JvStringGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   middle->addWidget(JvStringGrid2, 1);
 

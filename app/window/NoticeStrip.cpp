@@ -22,6 +22,9 @@ NoticeStrip::NoticeStrip(const char* name, const char* label_name, QWidget* pare
   label_->setObjectName(QString::fromLatin1(label_name));
   label_->setTextFormat(Qt::PlainText);  // titles and server names are never markup
   label_->setWordWrap(true);
+  // Long texts wrap; a word longer than the strip (a title without spaces) is cut at its
+  // edge instead of widening the window.
+  label_->setMinimumWidth(1);
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 6, 10, 6);

@@ -64,6 +64,7 @@ bool CdTextSource::Rechercher(cddb::Album& album_en_cours) {
     return false;
   }
   log_.ajouter_log(u"Album trouvé dans le CD-Text");
+  album_en_cours.source = u"CD-Text du disque";
   cddb::LogAlbum(album_en_cours, log_);
   return true;
 }

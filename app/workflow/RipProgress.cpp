@@ -15,7 +15,8 @@ constexpr double kDureeMaximale = 1e6;
 
 std::u16string Nombre(int64_t n) { return text::DecodeUsAscii(std::to_string(n)); }
 
-// "×4,2": one decimal, with the French decimal comma; "×--" before anything is done.
+}  // namespace
+
 std::u16string Vitesse(double vitesse) {
   if (!std::isfinite(vitesse) || vitesse <= 0) return u"×--";
   char figures[32];
@@ -25,8 +26,6 @@ std::u16string Vitesse(double vitesse) {
   shown += text::DecodeUsAscii(figures);
   return shown;
 }
-
-}  // namespace
 
 std::u16string DureeMinSec(double secondes) {
   if (!std::isfinite(secondes) || secondes < 0 || secondes >= kDureeMaximale) return u"--:--";
@@ -115,9 +114,12 @@ std::u16string SuiviRip::Texte() const {
          u" — reste ~" + DureeMinSec(reste) + u" — " + Vitesse(vitesse);
 }
 
-std::u16string SuiviRip::TexteTermine() const {
-  return u"Rip terminé : " + Nombre(lignes_) + u" piste(s) en " + DureeMinSec(ecoule_) + u", " +
-         Vitesse(ecoule_ > 0 ? AudioFait() / ecoule_ : 0);
+std::vector<double> SuiviRip::Durees() const {
+  std::vector<double> durees;
+  for (const PisteSuivie& piste : pistes_) {
+    if (piste.ligne > 0) durees.push_back(piste.secondes);
+  }
+  return durees;
 }
 
 std::u16string SuiviRip::TexteInterrompu() const {

@@ -25,6 +25,9 @@ struct PisteSuivie {
 // "mm:ss" (minutes beyond 99 kept whole); a negative or unknown duration reads "--:--".
 std::u16string DureeMinSec(double secondes);
 
+// "×4,2": one decimal, with the French decimal comma; "×--" when nothing was done.
+std::u16string Vitesse(double vitesse);
+
 // A row whose state changed.
 struct ChangementLigne {
   int ligne = 0;
@@ -44,11 +47,12 @@ class SuiviRip {
   std::vector<ChangementLigne> Interrompre();
 
   int Lignes() const { return lignes_; }  // the audio tracks
+  // Each audio track's length, in the order of its row.
+  std::vector<double> Durees() const;
+  double Ecoule() const { return ecoule_; }  // seconds, at the engine's last figures
 
   // "Piste i/N — titre — écoulé mm:ss — reste ~mm:ss — ×speed".
   std::u16string Texte() const;
-  // "Rip terminé : N piste(s) en mm:ss, ×speed".
-  std::u16string TexteTermine() const;
   // "Rip interrompu — piste i/N à p %, disque à p %".
   std::u16string TexteInterrompu() const;
 

@@ -1,7 +1,6 @@
 #include "app/workflow/RipVerification.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -60,35 +59,70 @@ std::u16string AvecResumeDegats(const RipperState& s, const std::u16string& resu
          resume;
 }
 
-// One line per track: file, size, checksums, verdict, and the damaged ranges if any.
-void EcrireRapport(const WorkflowContext& ctx, const VerificationDemandee& demande,
-                   const std::vector<std::u16string>& verdicts) {
-  const RipperState& s = ctx.state;
-  std::string report = "Rapport de rip\n";
-  for (size_t i = 0; i < demande.sommes.size(); ++i) {
-    const std::string file = i < s.album_en_cours.liste_fichier_pistes.size()
-                                 ? text::EncodeUtf8(s.album_en_cours.liste_fichier_pistes[i])
-                                 : std::string();
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    report += "Piste " + std::to_string(i + 1) + " : " + file + " (" +
-              (error ? std::string("absent") : std::to_string(size) + " octets") + ")";
-    const auto& sums = demande.sommes[i];
-    report += sums ? " - AccurateRip v1 " + Hex(sums->v1) + " v2 " + Hex(sums->v2)
-                   : std::string(" - AccurateRip non calculé");
-    report += " - " + text::EncodeUtf8(verdicts[i]) + "\n";
-    for (const PisteEndommagee& piste : s.pistes_endommagees) {
-      if (piste.numero == static_cast<int>(i + 1)) {
-        report += "  " + text::EncodeUtf8(LigneDegats(piste, kToutes)) + "\n";
-      }
-    }
-    if (demande.relus[i] > 0) {
-      report += "  " + text::EncodeUtf8(LigneRelus(static_cast<int>(i + 1), demande.relus[i])) + "\n";
-    }
+// The damaged ranges and the sectors read only after retries of ripped track `i`.
+std::vector<std::u16string> Degats(const RipperState& s, const VerificationDemandee& demande,
+                                   size_t i) {
+  std::vector<std::u16string> lines;
+  for (const PisteEndommagee& piste : s.pistes_endommagees) {
+    if (piste.numero == static_cast<int>(i + 1)) lines.push_back(LigneDegats(piste, kToutes));
   }
-  std::ofstream out(s.chem_temporaire / text::EncodeUtf8(kReportFileName),
-                    std::ios::binary | std::ios::trunc);
-  out << report;
+  if (demande.relus[i] > 0) lines.push_back(LigneRelus(static_cast<int>(i + 1), demande.relus[i]));
+  return lines;
+}
+
+std::string Identifiant(uint32_t drive, DWORD kind) {
+  const char* id = BASS_CD_GetID(drive, kind);
+  return id != nullptr ? id : "";
+}
+
+// What the record says of the rip before any verdict.
+RapportRip PreparerRapport(const RipperState& s, const VerificationDemandee& demande) {
+  RapportRip rapport;
+  rapport.date = DateDuRapport();
+  rapport.version = s.num_version_actuel;
+  rapport.lecteur = demande.lecteur.vendeur;
+  if (!demande.lecteur.modele.empty()) {
+    rapport.lecteur += (rapport.lecteur.empty() ? "" : " ") + demande.lecteur.modele;
+  }
+  if (demande.drive < s.list_drive_lettre.size()) {
+    rapport.chemin_lecteur = s.list_drive_lettre[demande.drive];
+  }
+  rapport.lecteur_physique = demande.lecteur_physique;
+  rapport.decalage_lecture = demande.decalage_lecture;
+  rapport.cddb = Identifiant(demande.drive, BASS_CDID_CDDB);
+  rapport.musicbrainz = Identifiant(demande.drive, BASS_CDID_MUSICBRAINZ);
+  rapport.accuraterip = demande.disc;
+  rapport.table = TableDuDisque(demande.drive);
+  rapport.source = s.album_en_cours.source;
+  rapport.album = s.album_en_cours.artiste + u" / " + s.album_en_cours.nom_album;
+  rapport.encodeur = kEncoderCommandLine;
+  const auto& files = s.album_en_cours.liste_fichier_pistes;
+  for (size_t i = 0; i < demande.sommes.size(); ++i) {
+    PisteDuRapport piste;
+    piste.numero = static_cast<int>(i + 1);
+    if (i < files.size()) piste.fichier = files[i];
+    if (demande.pistes[i] < rapport.table.size()) {
+      piste.secteurs = rapport.table[demande.pistes[i]].secteurs;
+    }
+    piste.sommes = demande.sommes[i];
+    piste.degats = Degats(s, demande, i);
+    rapport.pistes.push_back(std::move(piste));
+  }
+  return rapport;
+}
+
+// The record with these verdicts (and second reads), written and kept for the send.
+void EcrireRapport(const WorkflowContext& ctx, const VerificationDemandee& demande,
+                   const std::vector<std::u16string>& verdicts,
+                   const std::vector<DeuxiemeLecture>& deuxiemes = {}) {
+  RipperState& s = ctx.state;
+  RapportRip rapport = demande.rapport;
+  for (size_t i = 0; i < rapport.pistes.size() && i < verdicts.size(); ++i) {
+    rapport.pistes[i].verdict = verdicts[i];
+    if (i < deuxiemes.size()) rapport.pistes[i].deuxieme_lecture = deuxiemes[i];
+  }
+  EcrireRapportRip(rapport, s.envoi, s.chem_temporaire, s.dossier_config, ctx.view);
+  s.rapport_rip = std::move(rapport);
 }
 
 std::vector<accuraterip::V2Decales> RelireAuxDecalages(
@@ -171,6 +205,7 @@ std::optional<VerificationDemandee> PreparerVerification(const RipperState& stat
     demande.sommes.push_back(platform::ChecksumsPiste(demande.drive, audio[i]));
     demande.relus.push_back(platform::SecteursIllisibles(demande.drive, audio[i]).retried);
   }
+  demande.rapport = PreparerRapport(state, demande);
   return demande;
 }
 
@@ -230,7 +265,7 @@ void AfficherVerification(const WorkflowContext& ctx, const VerificationDemandee
   const std::u16string resume = Resume(sans_verdict, reponse.etat, exact, texts.size());
   if (reponse.etat != EtatBase::kTrouvee) ctx.view.ajouter_log(resume);
   ctx.view.SetStatusText(AvecResumeDegats(ctx.state, resume));
-  EcrireRapport(ctx, demande, texts);
+  EcrireRapport(ctx, demande, texts, reponse.deuxieme_lecture);
   // The disc stayed in the drive for its second read.
   if (demande.double_lecture && reponse.etat != EtatBase::kAnnulee) EjecterSiDemande(ctx);
   if (reponse.etat == EtatBase::kTrouvee && demande.lecteur_physique) {

@@ -2,7 +2,7 @@
 // compared with the AccurateRip database. The database is asked once, off the window's
 // thread (InterrogerBase touches no window), so a slow or missing answer never holds the
 // send back; the verdicts then go to the log, the grid's third column, the status bar and
-// the report Temp/rapport_rip.txt, which also lists each track's file, size and damage.
+// the rip's record (RipReport.h).
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "app/accuraterip/AccurateRipEntry.h"
 #include "app/catalogue/HttpClient.h"
 #include "app/workflow/DriveOffsetLearning.h"
+#include "app/workflow/RipReport.h"
 #include "app/workflow/SecondRead.h"
 #include "app/workflow/WorkflowContext.h"
 
@@ -31,6 +32,7 @@ struct VerificationDemandee {
   ModeleLecteur lecteur;
   int32_t decalage_lecture = 0;  // the read offset the rip used
   bool double_lecture = false;   // a physical drive and double_lecture set: see SecondRead.h
+  RapportRip rapport;            // the record of the rip, before its verdicts
 };
 
 enum class EtatBase { kTrouvee, kAbsente, kIllisible, kInjoignable, kAnnulee };
@@ -43,8 +45,6 @@ struct ReponseBase {
   // Per ripped track, the second read of a track no pressing confirms.
   std::vector<DeuxiemeLecture> deuxieme_lecture;
 };
-
-inline constexpr char16_t kReportFileName[] = u"rapport_rip.txt";
 
 // What to ask after a complete rip from `drive`; nothing when the disc has no audio.
 std::optional<VerificationDemandee> PreparerVerification(const RipperState& state, int drive);

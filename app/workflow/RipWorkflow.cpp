@@ -9,6 +9,7 @@
 #include "app/workflow/ActivityGuard.h"
 #include "app/workflow/AudioSession.h"
 #include "app/workflow/FolderAccess.h"
+#include "app/workflow/RipEndStatus.h"
 #include "app/workflow/RipProgress.h"
 #include "app/workflow/RipSpace.h"
 #include "app/workflow/RipVerification.h"
@@ -177,6 +178,14 @@ struct BilanFichiers {
   std::vector<int> incompletes;
 };
 
+// The tracks that made no usable file, absent or cut short, in disc order.
+std::vector<int> SansFichier(const BilanFichiers& bilan) {
+  std::vector<int> rows = bilan.absents;
+  rows.insert(rows.end(), bilan.incompletes.begin(), bilan.incompletes.end());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 BilanFichiers ExaminerFichiers(const WorkflowContext& ctx) {
   BilanFichiers bilan;
   const cddb::Album& album = ctx.state.album_en_cours;
@@ -335,7 +344,7 @@ bool EndRip(const WorkflowContext& ctx, RipEnCours& rip) {
   // Only tracks of this rip can be sent, and only when there is one to send.
   ctx.view.SetSendButtonEnabled(!s.envoi.AEnvoyer().empty());
   MontrerLignesRipees(ctx, bilan);
-  if (suivi.Lignes() > 0) ctx.view.SetStatusText(suivi.TexteTermine());
+  ctx.view.SetStatusText(TexteRipTermine({suivi.Durees(), SansFichier(bilan), suivi.Ecoule()}));
   AfficherEtatsEnvoi(ctx);
   ReportDamage(ctx);
   if (!DoubleLectureActive(s.ConfigIni(), ctx.view.SelectedDrive())) EjecterSiDemande(ctx);
@@ -392,6 +401,7 @@ bool btn_rip_cdClick(const WorkflowContext& ctx, void* window) {
   ctx.view.AnnulerVerification();
   std::error_code ignored;
   std::filesystem::remove(s.chem_temporaire / text::EncodeUtf8(kReportFileName), ignored);
+  s.rapport_rip.reset();
   ++s.numero_rip;
   s.envoi.Oublier();
   ctx.view.SetSendButtonEnabled(false);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/cddb/Album.h"
 #include "app/workflow/Activity.h"
 #include "app/workflow/ReadDamageReport.h"
+#include "app/workflow/RipReport.h"
 #include "app/workflow/SendRecord.h"
 #include "engine/DiscGrab.h"
 #include "tags/ID3v1Tag.h"
@@ -44,6 +46,7 @@ struct RipperState {
 
   TDiscGrabHandle handle_ripper = nullptr;  // the ripper object of the running rip
   std::vector<PisteEndommagee> pistes_endommagees;  // tracks of the last rip read with damage
+  std::optional<RapportRip> rapport_rip;            // the record of the current rip, once written
 
   // The two tag objects that the send reuses for every track.
   tags::TID3v1Tag tag_id3v1;

@@ -132,6 +132,7 @@ void btn_scanner_cdClick(const WorkflowContext& ctx, void* window) {
   // The files of a rip that the catalogue does not hold go only when the operator says so.
   if (!ctx.state.envoi.AEnvoyer().empty() &&
       !ctx.dialogs.Confirm(QuestionRipNonEnvoye(ctx.state.envoi))) {
+    ctx.view.SetStatusText(kScanRenonce);
     return;
   }
   // From here on nothing of the previous disc can be sent, and its AccurateRip answer

@@ -15,6 +15,8 @@ inline constexpr char16_t kScanStartLine[] = u"*********************************
 
 // The question before a scan empties Temp/ of a rip with tracks not sent.
 std::u16string QuestionRipNonEnvoye(const EnvoiDuRip& envoi);
+inline constexpr char16_t kScanRenonce[] =
+    u"Scan non fait : le CD précédent et ses pistes non envoyées restent dans le dossier Temp.";
 
 // `window` is handed to the audio layer's initialisation. Refused while another
 // activity runs; after it, the send button stays disabled until the next rip.

@@ -36,6 +36,15 @@ std::u16string Disponible(const IssueEnvoi& issue) {
                    u"manquantes (envoi arrêté).";
     case Disponibilite::kRendueSansElles:
       return u"L'album est maintenant disponible dans Quavermill sans les pistes manquantes.";
+    case Disponibilite::kNonConfirmee:
+      return u"Quavermill n'a pas confirmé que l'album est disponible (réponse du serveur : « " +
+             issue.reponse + u" ») : vérifiez l'album dans le backoffice.";
+    case Disponibilite::kRestee:
+      return u"L'album reste disponible dans Quavermill, comme un envoi précédent l'a rendu, sans "
+             u"les pistes manquantes.";
+    case Disponibilite::kInchangee:
+      return u"Cet envoi n'a pas rendu l'album disponible : il contenait déjà des pistes et reste "
+             u"dans Quavermill tel qu'il était, sans les pistes manquantes.";
     case Disponibilite::kNonRendue:
       break;
   }

@@ -12,6 +12,9 @@ enum class Disponibilite {
   kRendue,           // the album was made available
   kRendueSansElles,  // made available although tracks are missing, as the operator chose
   kNonRendue,        // not made available: tracks are missing
+  kNonConfirmee,     // asked, but the catalogue did not confirm it available
+  kRestee,           // not made available by this send; an earlier send of the rip did
+  kInchangee,        // not made available by this send; the album held tracks before it
 };
 
 // A track of the rip that the catalogue does not hold.
@@ -27,6 +30,7 @@ struct IssueEnvoi {
   std::u16string album;  // the catalogue album's name
   std::vector<PisteManquante> manquantes;
   Disponibilite disponibilite = Disponibilite::kRendue;
+  std::u16string reponse;  // the catalogue's answer, for kNonConfirmee
 };
 
 // Three lines (CR LF between them): stored, availability, next step.

@@ -37,6 +37,12 @@ std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles) {
          ListeNumeros(illisibles) + u".\r\nEnvoyer quand même les autres pistes vers Quavermill ?";
 }
 
+std::u16string MessageEnvoiRenonce(const catalogue::AlbumQM& album) {
+  return u"Envoi non fait : aucune piste n'a été envoyée et l'album \"" + album.nom_album +
+         u"\" est inchangé dans Quavermill ; les pistes restent prêtes, cliquez à nouveau sur "
+         u"\"3> Envoi le CD\" pour les envoyer.";
+}
+
 std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes) {
   return BilanEnvoi(non_envoyees, pistes) +
          u"\r\nRendre quand même l'album disponible sans ces pistes ?";

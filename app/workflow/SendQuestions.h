@@ -18,6 +18,12 @@ struct TitreProvisoireDePiste {
 std::u16string QuestionTitresProvisoires(const std::vector<TitreProvisoireDePiste>& pistes);
 std::u16string QuestionAlbumNonVide(const catalogue::AlbumQM& album, size_t pistes);
 std::u16string QuestionPistesIllisibles(const std::vector<int>& illisibles);
+// After a No to the question about blank or placeholder titles.
+inline constexpr char16_t kEnvoiRenonceTitres[] =
+    u"Envoi non fait : aucune piste n'a été envoyée ; saisissez les titres manquants dans la "
+    u"liste, puis cliquez à nouveau sur \"3> Envoi le CD\".";
+// After a No to one of the questions before the first send of a rip.
+std::u16string MessageEnvoiRenonce(const catalogue::AlbumQM& album);
 std::u16string QuestionDisponibilite(const std::vector<int>& non_envoyees, size_t pistes);
 std::u16string BilanEnvoi(const std::vector<int>& non_envoyees, size_t pistes);
 

@@ -22,6 +22,7 @@ void EnvoiDuRip::Commencer(size_t pistes, const std::vector<int>& illisibles,
 void EnvoiDuRip::Oublier() {
   pistes_.clear();
   cible_.reset();
+  disponible_ = false;
   Changement();
 }
 

@@ -71,6 +71,10 @@ class EnvoiDuRip {
   // Some track of the rip is not stored: the send button stays enabled.
   bool Incomplet() const { return !NonEnvoyees().empty(); }
 
+  // The catalogue confirmed the album available at the end of a send of this rip.
+  void NoterDisponible() { disponible_ = true; }
+  bool Disponible() const { return disponible_; }
+
  private:
   std::vector<int> AvecEtat(EtatPiste etat) const;
   void Changement() const;
@@ -78,6 +82,7 @@ class EnvoiDuRip {
   std::vector<PisteDuRip> pistes_;
   std::optional<CibleEnvoi> cible_;
   std::function<void()> changement_;
+  bool disponible_ = false;
 };
 
 // "2, 5, 7"

@@ -259,6 +259,13 @@ void RelireNombrePistes(const WorkflowContext& ctx, catalogue::AlbumQM& album) {
                          Decimal(now->nb_piste) + u" piste(s) dans Quavermill.");
     album.nb_piste = now->nb_piste;
   }
+
+// A question answered No before the first send: nothing went, and the window says so.
+std::nullopt_t EnvoiRenonce(const WorkflowContext& ctx, const catalogue::AlbumQM& album) {
+  const std::u16string text = MessageEnvoiRenonce(album);
+  ctx.view.ajouter_log(text);
+  ctx.view.SetStatusText(text);
+  return std::nullopt;
 }
 
 // The album, the numbering and the operator's consent for the first send of a rip;
@@ -277,36 +284,77 @@ std::optional<CibleEnvoi> ChoisirCible(const WorkflowContext& ctx) {
   // operator says so.
   if (!ctx.state.pistes_endommagees.empty() &&
       !ctx.dialogs.Confirm(QuestionEnvoiDegats(ctx.state.pistes_endommagees))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   const std::vector<int> illisibles = ctx.state.envoi.Illisibles();
   if (!illisibles.empty() && !ctx.dialogs.Confirm(QuestionPistesIllisibles(illisibles))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   const std::vector<int> incompletes = ctx.state.envoi.Incompletes();
   if (!incompletes.empty() && !ctx.dialogs.Confirm(QuestionPistesIncompletes(incompletes))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   RelireNombrePistes(ctx, album);
   if (album.nb_piste > 0 &&
       !ctx.dialogs.Confirm(QuestionAlbumNonVide(album, ctx.state.envoi.Pistes()))) {
-    return std::nullopt;
+    return EnvoiRenonce(ctx, album);
   }
   return CibleEnvoi{album, album.nb_piste};
 }
 
 // The closing line in the log and the status bar, and the whole outcome in the window.
 void Annoncer(const WorkflowContext& ctx, const std::u16string& text, const CibleEnvoi& cible,
-              Disponibilite disponibilite) {
+              Disponibilite disponibilite, const std::u16string& reponse = {}) {
   ctx.view.ajouter_log(text);
   ctx.view.SetStatusText(text);
-  IssueEnvoi issue{ctx.state.envoi.Pistes(), cible.album.nom_album, {}, disponibilite};
+  IssueEnvoi issue{ctx.state.envoi.Pistes(), cible.album.nom_album, {}, disponibilite, reponse};
   for (const int n : ctx.state.envoi.NonEnvoyees()) {
     const PisteDuRip& piste = ctx.state.envoi.Piste(n);
     issue.manquantes.push_back(
         {n, ctx.view.GridTitle(n), TexteEtat(piste), !SansFichierEnvoyable(piste.etat)});
   }
-  ctx.view.MontrerIssueEnvoi(TexteIssueEnvoi(issue), issue.manquantes.empty());
+  ctx.view.MontrerIssueEnvoi(
+      TexteIssueEnvoi(issue),
+      issue.manquantes.empty() && disponibilite != Disponibilite::kNonConfirmee);
+}
+
+// Asks the catalogue to make the album available, and says what it answered: `ligne`
+// after `bilan` once it confirmed, its own answer when it did not.
+void RendreDisponible(const WorkflowContext& ctx, catalogue::CatalogueQueries& queries,
+                      const CibleEnvoi& cible, const std::u16string& bilan,
+                      const std::u16string& ligne, Disponibilite disponibilite) {
+  const catalogue::ReponseDisponibilite reponse =
+      queries.rendre_album_disponible(cible.album.id_album);
+  if (reponse.confirmee) {
+    ctx.state.envoi.NoterDisponible();
+    Annoncer(ctx, bilan + ligne, cible, disponibilite);
+    return;
+  }
+  Annoncer(ctx,
+           bilan + u" Album non confirmé disponible par Quavermill, qui a répondu : « " +
+               reponse.reponse + u" ».",
+           cible, Disponibilite::kNonConfirmee, reponse.reponse);
+}
+
+// The operator kept the album as it is: said as the catalogue has it, from what this rip's
+// sends did and what the album held before.
+void GarderAlbum(const WorkflowContext& ctx, const CibleEnvoi& cible, const std::u16string& bilan) {
+  const std::u16string ensuite =
+      u" : cliquez à nouveau sur \"3> Envoi le CD\" pour envoyer les pistes manquantes.";
+  if (ctx.state.envoi.Disponible()) {
+    Annoncer(
+        ctx,
+        bilan + u" Album toujours disponible, rendu disponible par un envoi précédent" + ensuite,
+        cible, Disponibilite::kRestee);
+  } else if (cible.base > 0) {
+    Annoncer(ctx,
+             bilan + u" Album non rendu disponible par cet envoi, tel qu'il était dans Quavermill" +
+                 ensuite,
+             cible, Disponibilite::kInchangee);
+  } else {
+    Annoncer(ctx, bilan + u" Album non rendu disponible" + ensuite, cible,
+             Disponibilite::kNonRendue);
+  }
 }
 
 // A disc that no lookup named: its album is the catalogue album the operator typed and
@@ -373,8 +421,8 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
     if (!ctx.state.bool_stopper_envoi_piste) {
       ctx.view.ajouter_log(u"Envoi de toutes les pistes MP3 terminé.");
     }
-    queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible.", cible, Disponibilite::kRendue);
+    RendreDisponible(ctx, queries, cible, bilan, u" Album rendu disponible.",
+                     Disponibilite::kRendue);
     return;
   }
   if (non_envoyees.size() == pistes) {
@@ -383,11 +431,10 @@ void Conclure(const WorkflowContext& ctx, catalogue::Transport& transport,
     return;
   }
   if (ctx.dialogs.Confirm(QuestionDisponibilite(non_envoyees, pistes))) {
-    queries.rendre_album_disponible(cible.album.id_album);
-    Annoncer(ctx, bilan + u" Album rendu disponible sans elles.", cible,
-             Disponibilite::kRendueSansElles);
+    RendreDisponible(ctx, queries, cible, bilan, u" Album rendu disponible sans elles.",
+                     Disponibilite::kRendueSansElles);
   } else {
-    Annoncer(ctx, bilan + kRenvoyer, cible, Disponibilite::kNonRendue);
+    GarderAlbum(ctx, cible, bilan);
   }
 }
 
@@ -440,7 +487,11 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
   if (!occupation) return;
   EnvoiDuRip& envoi = ctx.state.envoi;
   if (envoi.Pistes() == 0) return;  // no complete rip of this disc
-  if (!TitresAcceptes(ctx)) return;
+  if (!TitresAcceptes(ctx)) {
+    ctx.view.ajouter_log(kEnvoiRenonceTitres);
+    ctx.view.SetStatusText(kEnvoiRenonceTitres);
+    return;
+  }
   const bool reprise = envoi.Cible().has_value();
   if (!reprise) {
     std::optional<CibleEnvoi> cible = ChoisirCible(ctx);
@@ -467,6 +518,11 @@ void Btn_envoi_pisteClick(const WorkflowContext& ctx) {
   EnvoyerPistes(ctx, uploads, barre, cible);
   EnvoyerJaquette(ctx, uploads, cible);
   Conclure(ctx, transport, cible);
+  // The rip's record says what became of each track.
+  RipperState& s = ctx.state;
+  if (s.rapport_rip) {
+    EcrireRapportRip(*s.rapport_rip, envoi, s.chem_temporaire, s.dossier_config, ctx.view);
+  }
   barre.Finir();
   ctx.view.SetSendButtonEnabled(envoi.Incomplet());
 }

@@ -111,6 +111,7 @@ void CdStream::Pull(uint8_t* out, size_t length) {
     if (out != nullptr) {
       std::memcpy(out + done, bytes, n);
       crc32_ = static_cast<uint32_t>(crc32_z(crc32_, bytes, n));
+      peak_.Feed(bytes, n);
     }
     cacheStart_ += n;
     done += n;
@@ -138,6 +139,7 @@ int64_t CdStream::Decode(uint8_t* buffer, uint32_t length) {
 platform::TrackChecksums CdStream::Checksums() const {
   platform::TrackChecksums sums = checksum_.Result();
   sums.crc32 = crc32_;
+  sums.peak = peak_.Peak();
   return sums;
 }
 

@@ -6,8 +6,8 @@
 // (shifted back by the read offset), so the track always keeps its length.
 // The track's AccurateRip checksums, at the read and at every offset within five
 // sectors of it, are computed in the same pass: the stream also reads those five
-// sectors on each side of the track, which it does not deliver; they and the CRC32 of
-// the delivered bytes are recorded once the whole track was delivered.
+// sectors on each side of the track, which it does not deliver; they, the CRC32 of the
+// delivered bytes and their peak level are recorded once the whole track was delivered.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "platform/audio/AccurateRipSum.h"
 #include "platform/audio/Channel.h"
 #include "platform/audio/DiscToc.h"
+#include "platform/audio/PeakLevel.h"
 #include "platform/audio/SectorReader.h"
 
 namespace qm::audio {
@@ -72,6 +73,7 @@ class CdStream final : public Channel {
   size_t cacheEnd_ = 0;
   AccurateRipSum checksum_;
   uint32_t crc32_ = 0;
+  PeakLevel peak_;
   bool lostInTrack_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The AccurateRip checksums of each track, computed by the audio layer while a stream
-// delivers the track, against whipper's independent accuraterip-checksum; the disc's
-// AccurateRip identifiers; and the read offset, forced on a disc image.
+// delivers the track, against whipper's independent accuraterip-checksum (its CRC32 and
+// peak level against Python's zlib); the disc's AccurateRip identifiers; and the read
+// offset, forced on a disc image.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/AccurateRip.h"
 #include "platform/audio/AccurateRipSum.h"
+#include "platform/audio/PeakLevel.h"
 #include "platform/tests/AudioFixture.h"
 #include "tests/support/AccurateRipReference.h"
 
@@ -59,6 +61,22 @@ struct Disc {
   uint32_t first_audio = 0;  // the first audio track's place on the disc, from 0
 };
 
+// Python's zlib and wave modules, apart from the audio layer: the CRC32 of a WAV's
+// samples and their largest absolute value.
+std::pair<uint32_t, uint32_t> PythonCrcAndPeak(const std::filesystem::path& wav) {
+  const test::ProcessResult r = test::RunProcess(
+      {"/usr/bin/python3", "-c",
+       "import sys, wave, zlib, array\n"
+       "w = wave.open(sys.argv[1]); data = w.readframes(w.getnframes())\n"
+       "a = array.array('h', data)\n"
+       "print(zlib.crc32(data), max((abs(x) for x in a), default=0))",
+       wav.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  unsigned long crc = 0, peak = 0;
+  EXPECT_EQ(std::sscanf(r.out.c_str(), "%lu %lu", &crc, &peak), 2) << r.out;
+  return {static_cast<uint32_t>(crc), static_cast<uint32_t>(peak)};
+}
+
 TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
   const std::vector<Disc> discs = {
       {"first, middle and last tracks", {"--seconds", "3,2.5,4"}, 3},
@@ -78,8 +96,25 @@ TEST_F(AccurateRipTest, TrackChecksumsMatchAnIndependentImplementation) {
       ASSERT_TRUE(sums.has_value()) << n;
       EXPECT_EQ(sums->v1, WhipperChecksum(wav, n, disc.audio_tracks, "--accuraterip-v1")) << n;
       EXPECT_EQ(sums->v2, WhipperChecksum(wav, n, disc.audio_tracks, "--accuraterip-v2")) << n;
+      const auto [crc32, peak] = PythonCrcAndPeak(wav);
+      EXPECT_EQ(sums->crc32, crc32) << n;
+      EXPECT_EQ(sums->peak, peak) << n;
     }
   }
+}
+
+TEST(PeakLevel, SamplesCutBetweenBlocksAndTheLowestValueCount) {
+  // Little-endian 16-bit samples: 1000, -32768, 200, -5.
+  const uint8_t bytes[] = {0xe8, 0x03, 0x00, 0x80, 0xc8, 0x00, 0xfb, 0xff};
+  for (size_t cut = 0; cut <= sizeof bytes; ++cut) {
+    PeakLevel level;
+    level.Feed(bytes, cut);
+    level.Feed(bytes + cut, sizeof bytes - cut);
+    EXPECT_EQ(level.Peak(), 32768u) << cut;
+  }
+  PeakLevel quiet;
+  quiet.Feed(bytes + 4, 4);
+  EXPECT_EQ(quiet.Peak(), 200u);
 }
 
 TEST(AccurateRipSum, BlocksCutInsideASampleGiveTheSameChecksums) {

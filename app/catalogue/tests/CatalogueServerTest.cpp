@@ -115,9 +115,16 @@ TEST_F(CatalogueServerTest, ChosenAlbumBringsItsBarcodesAndCoverSearchText) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
-TEST_F(CatalogueServerTest, MakingAnAlbumAvailableEncodesItsIdentifier) {
-  queries_.rendre_album_disponible(u"a&b");
+TEST_F(CatalogueServerTest,
+       MakingAnAlbumAvailableEncodesItsIdentifierAndSaysWhatTheServerAnswered) {
+  const ReponseDisponibilite confirmed = queries_.rendre_album_disponible(u"a&b");
   EXPECT_EQ(OnlyTarget(), std::string(kPage) + "rendre_dispo_album&idAlbum=a%26b");
+  EXPECT_TRUE(confirmed.confirmee);
+  EXPECT_EQ(confirmed.reponse, u"1");
+  // An album the server does not know: it refuses in words, which the caller gets.
+  const ReponseDisponibilite refused = queries_.rendre_album_disponible(u"999");
+  EXPECT_FALSE(refused.confirmee);
+  EXPECT_EQ(refused.reponse, u"Album inconnu : 999");
   EXPECT_EQ(queries_.UrlCreerNouvelAlbum(),
             server_.BaseUrl() + "/quavermill_backoffice/audio_edit_album.php");
 }

@@ -259,6 +259,7 @@ void RelireNombrePistes(const WorkflowContext& ctx, catalogue::AlbumQM& album) {
                          Decimal(now->nb_piste) + u" piste(s) dans Quavermill.");
     album.nb_piste = now->nb_piste;
   }
+}
 
 // A question answered No before the first send: nothing went, and the window says so.
 std::nullopt_t EnvoiRenonce(const WorkflowContext& ctx, const catalogue::AlbumQM& album) {

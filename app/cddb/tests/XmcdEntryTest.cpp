@@ -117,7 +117,7 @@ TEST_F(XmcdEntryTest, DtitleIsCutAtTheFirstSpacedSlashAndWithoutOneNamesTheArtis
 }
 
 TEST_F(XmcdEntryTest, MissingKeysKeepThePreviousValuesAndAnErrorPageAddsNothing) {
-  album_ = {{}, {}, u"Rock", u"Old Artist", u"Old Album", u"1999", u"c", {}};
+  album_ = {{}, {}, u"Rock", u"Old Artist", u"Old Album", u"1999", u"c", {}, {}};
   const Album a = Parse(u"401 permission denied.\r\n");
   EXPECT_TRUE(a.liste_pistes.empty());
   EXPECT_EQ(a.genre, u"Rock");

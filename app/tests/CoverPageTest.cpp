@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -14,7 +15,10 @@
 #include <QWebEngineView>
 #include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
 #include <netinet/in.h>
+#include <set>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -147,6 +151,31 @@ TEST_F(CoverPageTest, AnUnreachableSearchShowsAFrenchPageOfItsOwn) {
   WriteConfig("url_recherche_image=" + server_->BaseUrl() + "/images?q=\r\n");
   Click("btn_rechercher_jaquette");
   LoadedSearch(1);
+}
+
+// The names in Qt's folder of helper programs, where the web engine's helper lies.
+std::set<std::string> HelperFolderEntries() {
+  std::set<std::string> names;
+  const std::filesystem::path folder =
+      QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath).toStdString();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Taken as the test program starts, before any web engine process has run.
+const std::set<std::string> kHelperFolderAtStart = HelperFolderEntries();
+
+// The web engine finds its locale files where Qt's translations lie and its helper
+// runs from the user's cache folder: pages loaded as the operator (root here) make no
+// "locales" folder, nor anything else, beside the helper in the system's folders.
+TEST_F(CoverPageTest, PagesLoadedMakeNothingInTheSystemsFolders) {
+  ASSERT_FALSE(kHelperFolderAtStart.empty());
+  Click("btn_rechercher_jaquette");
+  LoadedSearch(1);
+  EXPECT_EQ(HelperFolderEntries(), kHelperFolderAtStart);
 }
 
 TEST_F(CoverPageTest, AfterAnAlbumSearchPagesOpenNoDialog) {

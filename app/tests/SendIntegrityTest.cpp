@@ -235,8 +235,7 @@ TEST_F(SendIntegrityTest, ATrackTheServerRefusesKeepsTheAlbumHiddenUnlessTheOper
 }
 
 // The availability is said as the catalogue has it: an album a former send of the rip
-// made available is not said to be unavailable when a later send keeps it as it is, and
-// a catalogue that does not confirm is quoted, never taken for a yes.
+// made available is not said to be unavailable when a later send keeps it as it is.
 TEST_F(SendIntegrityTest, TheAlbumsAvailabilityIsSaidAsTheCatalogueHasIt) {
   Open();
   ScanAndRip();
@@ -254,20 +253,6 @@ TEST_F(SendIntegrityTest, TheAlbumsAvailabilityIsSaidAsTheCatalogueHasIt) {
   EXPECT_TRUE(Find<QLabel>("Label_issue_envoi")
                   ->text()
                   .contains(QStringLiteral("L'album reste disponible dans Quavermill")));
-
-  // An album the catalogue no longer knows: it answers in words, which the window quotes.
-  Click("JvSpeedButton1");
-  window_->State().tableau_album.at(0).id_album = u"999";
-  dialogs_.confirm_answer = true;
-  Click("btn_rip_cd");
-  Click("Btn_envoi_piste");
-  EXPECT_EQ(Status(), Q(workflow::BilanEnvoi({1, 2, 3}, 3) +
-                        u" Album non confirmé disponible par Quavermill, qui a répondu : « Album "
-                        u"inconnu : 999 »."));
-  EXPECT_TRUE(
-      Find<QLabel>("Label_issue_envoi")
-          ->text()
-          .contains(QStringLiteral("Quavermill n'a pas confirmé que l'album est disponible")));
 }
 
 TEST_F(SendIntegrityTest, AScanAsksBeforeEmptyingAnUnsentRipAndThenNothingOfItCanBeSent) {

@@ -57,13 +57,7 @@ class SendIntegrityTest : public WindowFixture {
 
   // The catalogue's one album as "available|num:title,num:title".
   std::string Catalogue() const {
-    const std::vector<StoredAlbum> albums = StoredAlbums(*server_);
-    EXPECT_EQ(albums.size(), 1u);
-    std::string text = albums.at(0).disponible ? "disponible" : "non disponible";
-    for (const StoredTrack& track : albums.at(0).pistes) {
-      text += "|" + std::to_string(track.num_piste) + ":" + track.titre;
-    }
-    return text;
+    return OneAlbumText(*server_);
   }
 
   size_t TrackUploadsReceived() const {

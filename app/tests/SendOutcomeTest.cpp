@@ -56,11 +56,6 @@ TEST(SendOutcomeRules, StoredMissingAvailabilityAndNextStep) {
        u"Les 3 piste(s) du disque sont enregistrées dans Quavermill, album « Saisons ».\r\n"
        u"L'album est maintenant disponible dans Quavermill.\r\nEnsuite : " +
            next_disc},
-      {{3, u"Saisons", {refusee}, Disponibilite::kRendue, {}},
-       u"2 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 2 "
-       u"« L'Été » (échec : refusée par le serveur).\r\nL'album est maintenant disponible dans "
-       u"Quavermill, sans les pistes manquantes (envoi arrêté).\r\n" +
-           send_again},
       {{3, u"Saisons", {refusee, illisible}, Disponibilite::kRendueSansElles, {}},
        u"1 piste(s) sur 3 enregistrée(s) dans Quavermill, album « Saisons ». Manquent : piste 2 "
        u"« L'Été » (échec : refusée par le serveur), piste 3 « L'Automne » (illisible).\r\n"

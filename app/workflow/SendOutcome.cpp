@@ -30,10 +30,7 @@ std::u16string Stockees(const IssueEnvoi& issue) {
 std::u16string Disponible(const IssueEnvoi& issue) {
   switch (issue.disponibilite) {
     case Disponibilite::kRendue:
-      return issue.manquantes.empty()
-                 ? u"L'album est maintenant disponible dans Quavermill."
-                 : u"L'album est maintenant disponible dans Quavermill, sans les pistes "
-                   u"manquantes (envoi arrêté).";
+      return u"L'album est maintenant disponible dans Quavermill.";
     case Disponibilite::kRendueSansElles:
       return u"L'album est maintenant disponible dans Quavermill sans les pistes manquantes.";
     case Disponibilite::kNonConfirmee:

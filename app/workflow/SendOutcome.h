@@ -9,7 +9,7 @@
 namespace qm::workflow {
 
 enum class Disponibilite {
-  kRendue,           // the album was made available
+  kRendue,           // every track is stored and the album was made available
   kRendueSansElles,  // made available although tracks are missing, as the operator chose
   kNonRendue,        // not made available: tracks are missing
   kNonConfirmee,     // asked, but the catalogue did not confirm it available

@@ -187,6 +187,17 @@ std::vector<StoredAlbum> StoredAlbums(const RefServer& server) {
   return albums;
 }
 
+std::string OneAlbumText(const RefServer& server) {
+  const std::vector<StoredAlbum> albums = StoredAlbums(server);
+  EXPECT_EQ(albums.size(), 1u);
+  if (albums.empty()) return {};
+  std::string text = albums[0].disponible ? "disponible" : "non disponible";
+  for (const StoredTrack& track : albums[0].pistes) {
+    text += "|" + std::to_string(track.num_piste) + ":" + track.titre;
+  }
+  return text;
+}
+
 void WindowFixture::ScanAndRip() {
   Click("btn_scanner_cd");
   ASSERT_TRUE(Enabled("btn_rip_cd"));

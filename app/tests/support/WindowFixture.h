@@ -115,4 +115,7 @@ struct StoredAlbum {
 };
 std::vector<StoredAlbum> StoredAlbums(const RefServer& server);
 
+// The server's one album as "disponible|num:title|num:title" (or "non disponible|...").
+std::string OneAlbumText(const RefServer& server);
+
 }  // namespace qm::test

@@ -1,10 +1,9 @@
 #include "app/workflow/DailyLogFile.h"
 
-#include <chrono>
-#include <ctime>
 #include <fstream>
 #include <system_error>
 
+#include "app/workflow/LocalTime.h"
 #include "common/TextCodec.h"
 
 namespace qm::workflow {
@@ -36,13 +35,6 @@ std::optional<std::u16string> JournalDuJour::Ajouter(const std::string& jour,
   return u"Le journal n'a pas pu être enregistré dans " + text::DecodeUtf8(file.string());
 }
 
-std::string JourCourant() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
+std::string JourCourant() { return MaintenantLocal("%Y-%m-%d"); }
 
 }  // namespace qm::workflow

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "tags/ID3v2Tag.h"
+
 namespace qm::workflow {
 namespace {
 
@@ -51,8 +53,7 @@ uint64_t TailleId3v2(std::ifstream& in) {
   for (size_t i = 6; i < 10; ++i) {
     if (h[i] & 0x80) return 0;  // not a synchsafe size: not a tag
   }
-  const uint64_t taille =
-      (uint64_t{h[6]} << 21) | (uint64_t{h[7]} << 14) | (uint64_t{h[8]} << 7) | h[9];
+  const uint64_t taille = tags::SyncSafeToInt(h.data() + 6, 4);
   const bool pied = (h[5] & 0x10) != 0;
   return 10 + taille + (pied ? 10 : 0);
 }

@@ -1,13 +1,12 @@
 #include "app/workflow/RipReport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "app/workflow/LocalTime.h"
 #include "common/TextCodec.h"
 #include "platform/audio.h"
 
@@ -108,14 +107,7 @@ void Ecrire(const std::filesystem::path& file, const std::string& text, catalogu
 
 }  // namespace
 
-std::string DateDuRapport() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
+std::string DateDuRapport() { return MaintenantLocal("%Y-%m-%d %H:%M:%S"); }
 
 std::vector<PisteDeLaTable> TableDuDisque(uint32_t drive) {
   const char* query = BASS_CD_GetID(drive, BASS_CDID_CDDB);
